@@ -1,0 +1,95 @@
+// The story of one run: services up, the display measured, the screen opened, the assets made,
+// the first picture drawn, the frame loop, and every service released in a fixed order.
+#include "app/card.h"
+
+#include <cstdio>
+
+#include "assets/data_block.h"
+#include "runtime/data.h"
+#include "runtime/desktop.h"
+#include "runtime/image.h"
+#include "runtime/keyboard.h"
+#include "runtime/memory.h"
+#include "runtime/screen.h"
+#include "runtime/sound.h"
+#include "runtime/sprite.h"
+
+namespace {
+
+CardState card;
+
+void make_assets(const CardData& data) {
+  // The background block first, then the music block; both buffers live until shutdown.
+  data_restore(data.background_block);
+  card.asset_buffer = decode_data_block(data.background_length - 1);
+  data_restore(data.music_block);
+  card.packed_buffer = decode_data_block(data.music_packed_length - 1);
+}
+
+void draw_background() {
+  sprite_draw(sprite_background, card.screen_width / 2 - 400, card.screen_height / 2 - 300);
+}
+
+void frame_loop() {
+  for (;;) {
+    keyboard_examine();
+    screen_flip();
+    screen_clear(0);
+    ++card.frame_counter;
+    draw_background();
+    const WordPlacement word = greeting_word(0, card.screen_width, card.screen_height);
+    sprite_draw_keyed(word.sprite, word.x, word.y);
+    sprite_draw_keyed(sprite_banner, card.screen_width / 2 - 275, card.screen_height - 120);
+    if (key_pushed(key_escape)) break;
+    if (card.frame_counter == last_frame) break;
+  }
+}
+
+// The music stops before the sound output goes; the screen closes (freeing every sprite) before
+// the graphics interface goes; memory blocks go last.
+void release_services() {
+  sound_release();
+  keyboard_release();
+  screen_close();
+  sprite_release();
+  screen_window_destroy();
+  desktop_release();
+  image_release_all();
+  memory_release_all();
+}
+
+}  // namespace
+
+WordPlacement greeting_word(int music_row, int screen_width, int screen_height) {
+  if (music_row % 2 != 0) return {sprite_happy, screen_width / 2 - 400, screen_height / 2 + 220};
+  return {sprite_holidays, screen_width / 2 + 90, screen_height / 2 + 220};
+}
+
+const CardState& card_state() { return card; }
+
+int card_run(const CardData& data) {
+  card = CardState{};
+  data_set_area(data.area);
+
+  desktop_examine();
+  card.screen_width = desktop_width(0);
+  card.screen_height = desktop_height(0);
+
+  sound_init();
+  sprite_init();
+  keyboard_init();
+  if (!screen_open(card.screen_width, card.screen_height, desktop_depth(0), "Merry Christmas", 1)) {
+    std::fprintf(stderr, "snowcard: cannot open the screen: %s\n", screen_error().c_str());
+    release_services();
+    return 0;
+  }
+
+  make_assets(data);
+
+  screen_clear(0);
+  draw_background();
+  frame_loop();
+
+  release_services();
+  return 0;
+}

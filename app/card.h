@@ -1,0 +1,35 @@
+// The card's run: start-up, the frame loop and shutdown, over whatever platform side is installed.
+#pragma once
+
+#include <cstdint>
+
+#include "assets/card_data.h"
+
+inline constexpr int last_frame = 1920;
+inline constexpr int key_escape = 1;
+inline constexpr int sprite_background = 1000;
+inline constexpr int sprite_happy = 5;
+inline constexpr int sprite_holidays = 6;
+inline constexpr int sprite_banner = 11;
+
+// The program's own state, zeroed at entry.
+struct CardState {
+  int screen_width = 0;
+  int screen_height = 0;
+  int frame_counter = 0;
+  std::uint8_t* asset_buffer = nullptr;
+  std::uint8_t* packed_buffer = nullptr;
+};
+
+// Where a greeting word goes: odd music rows show " Happy", every other row "Holidays !!!".
+struct WordPlacement {
+  int sprite;
+  int x;
+  int y;
+};
+WordPlacement greeting_word(int music_row, int screen_width, int screen_height);
+
+// Runs the whole card and returns the exit code (always 0).
+int card_run(const CardData& data);
+// The state of the last run, for tests.
+const CardState& card_state();

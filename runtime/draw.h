@@ -1,0 +1,23 @@
+// Drawing on a sprite's pixels between sprite_begin_drawing and draw_end.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int draw_mode_blend = 16;
+inline constexpr int draw_mode_all_channels = 256;
+
+// Makes `sprite` the drawing target; 0 when it does not exist.
+int sprite_begin_drawing(int sprite);
+void draw_set_mode(int mode);
+// Draws image `image` with its top-left corner at (x, y), clipped to the target.
+void draw_image(int image, int x, int y);
+// Fills the rectangle with `color` under the current mode, clipped to the target.
+void draw_box(int x, int y, int width, int height, std::uint32_t color);
+// Ends drawing; the sprite shows its new pixels from its next draw on.
+void draw_end();
+
+// The colour with red in bits 0-7, green 8-15, blue 16-23, alpha 24-31.
+constexpr std::uint32_t make_rgba(int red, int green, int blue, int alpha) {
+  return (static_cast<std::uint32_t>(red) & 0xFF) | ((static_cast<std::uint32_t>(green) & 0xFF) << 8) |
+         ((static_cast<std::uint32_t>(blue) & 0xFF) << 16) | ((static_cast<std::uint32_t>(alpha) & 0xFF) << 24);
+}

@@ -1,0 +1,22 @@
+// Images: 24-bit pictures (R, G, B bytes, top row first) addressed by number.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;  // width * height * 3 bytes
+};
+
+// Decodes the PNG file at the start of `data` into image `image`. Non-zero on success; on failure
+// the number holds no image.
+int image_load_memory(int image, std::span<const std::uint8_t> data);
+// Makes `target` a width x height copy of the rectangle of `source` at (x, y). Non-zero on success.
+int image_copy_region(int source, int target, int x, int y, int width, int height);
+void image_free(int image);
+// The image under `image`, or null.
+const Image* image_find(int image);
+void image_release_all();

@@ -1,0 +1,43 @@
+// Keyboard polling over the platform seam. The snapshot is taken only while the screen window has
+// the keyboard focus; a failed snapshot reads as no key held. A termination signal reads as
+// Escape held, so that the frame loop ends and shutdown runs.
+#include "runtime/keyboard.h"
+
+#include <array>
+#include <cstdint>
+
+#include "runtime/platform/platform.h"
+#include "runtime/screen.h"
+
+namespace {
+bool keyboard_open = false;
+std::array<std::uint8_t, 256> snapshot{};
+constexpr int key_escape = 1;
+}  // namespace
+
+int keyboard_init() {
+  keyboard_open = true;
+  snapshot.fill(0);
+  return 1;
+}
+
+int keyboard_examine() {
+  snapshot.fill(0);
+  bool ok = keyboard_open && screen_is_open() && platform::current().keys_read(snapshot.data());
+  if (!ok) snapshot.fill(0);
+  if (screen_terminate_requested()) {
+    snapshot[key_escape] = 1;
+    ok = true;
+  }
+  return ok ? 1 : 0;
+}
+
+int key_pushed(int n) {
+  if (n < 0 || n >= static_cast<int>(snapshot.size())) return 0;
+  return snapshot[static_cast<std::size_t>(n)] ? 1 : 0;
+}
+
+void keyboard_release() {
+  keyboard_open = false;
+  snapshot.fill(0);
+}

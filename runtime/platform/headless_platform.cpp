@@ -1,0 +1,131 @@
+// The headless platform side: records instead of rendering, and keeps a clock of its own so that
+// pacing is observable without waiting.
+#include "runtime/platform/headless_platform.h"
+
+namespace platform {
+
+HeadlessPlatform::HeadlessPlatform() { display_modes.push_back({1366, 768, 24, 4, 60}); }
+
+void HeadlessPlatform::audio_pull(std::uint8_t* out, int bytes) {
+  if (audio_callback_ != nullptr) audio_callback_(audio_user_, out, bytes);
+}
+
+std::vector<DisplayMode> HeadlessPlatform::displays() { return display_modes; }
+
+bool HeadlessPlatform::window_create() {
+  calls.push_back("window_create");
+  window_ = window_possible;
+  return window_;
+}
+
+void HeadlessPlatform::window_destroy() {
+  calls.push_back("window_destroy");
+  window_ = false;
+}
+
+void HeadlessPlatform::window_set_icon(const std::uint8_t* rgba, int width, int height) {
+  calls.push_back("window_set_icon");
+  icon.width = width;
+  icon.height = height;
+  icon.rgba.assign(rgba, rgba + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+}
+
+std::string HeadlessPlatform::screen_begin(int /*width*/, int /*height*/, const std::string& t, bool v) {
+  calls.push_back("screen_begin");
+  if (!window_) return "no window";
+  if (!screen_refusal.empty()) return screen_refusal;
+  screen_up = true;
+  title = t;
+  vsync = v;
+  pending = RecordedFrame{};
+  return "";
+}
+
+void HeadlessPlatform::screen_end() {
+  calls.push_back("screen_end");
+  screen_up = false;
+  textures.clear();
+}
+
+void HeadlessPlatform::cursor_show(bool shown) {
+  calls.push_back(shown ? "cursor_show" : "cursor_hide");
+  cursor_visible = shown;
+}
+
+Events HeadlessPlatform::events_dispatch() {
+  ++dispatches;
+  if (on_dispatch != nullptr) on_dispatch(*this, dispatches);
+  if (queued_events.empty()) return {};
+  Events e = queued_events.front();
+  queued_events.erase(queued_events.begin());
+  return e;
+}
+
+bool HeadlessPlatform::keys_read(std::uint8_t state[256]) {
+  if (!has_focus || !screen_up) {
+    for (int i = 0; i < 256; ++i) state[i] = 0;
+    return false;
+  }
+  for (int i = 0; i < 256; ++i) state[i] = keys[static_cast<std::size_t>(i)];
+  return true;
+}
+
+DeviceState HeadlessPlatform::device_state() { return device; }
+
+bool HeadlessPlatform::device_reset() {
+  calls.push_back("device_reset");
+  ++device_resets;
+  if (!reset_succeeds) return false;
+  textures.clear();  // a new device holds no textures until they are given again
+  device = DeviceState::usable;
+  return true;
+}
+
+void HeadlessPlatform::texture_set(int texture, int width, int height, const std::uint8_t* rgba) {
+  Texture& t = textures[texture];
+  t.width = width;
+  t.height = height;
+  t.rgba.assign(rgba, rgba + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+}
+
+void HeadlessPlatform::texture_release(int texture) { textures.erase(texture); }
+
+void HeadlessPlatform::clear(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  pending = RecordedFrame{};
+  pending.cleared = true;
+  pending.clear_rgb[0] = red;
+  pending.clear_rgb[1] = green;
+  pending.clear_rgb[2] = blue;
+}
+
+void HeadlessPlatform::draw(const Quad& quad) { pending.draws.push_back(quad); }
+
+bool HeadlessPlatform::present() {
+  ++present_count;
+  if (keep_frames) presented.push_back(pending);
+  if (vsync) clock_us += 1000000 / 60;
+  return true;
+}
+
+bool HeadlessPlatform::audio_init() {
+  calls.push_back("audio_init");
+  return audio_possible;
+}
+
+bool HeadlessPlatform::audio_open(AudioCallback callback, void* user) {
+  calls.push_back("audio_open");
+  if (!audio_possible) return false;
+  audio_callback_ = callback;
+  audio_user_ = user;
+  return true;
+}
+
+void HeadlessPlatform::audio_close() {
+  calls.push_back("audio_close");
+  audio_callback_ = nullptr;
+  audio_user_ = nullptr;
+}
+
+void HeadlessPlatform::sleep_ms(int ms) { clock_us += static_cast<long long>(ms) * 1000; }
+
+}  // namespace platform

@@ -1,0 +1,92 @@
+// The headless side of the platform seam: a complete, deterministic backend for tests and
+// benchmarks. Displays, keys, focus and the render device's state are settable; every frame's
+// clear and draws are recorded, and so is every call that changes the window or the devices.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "runtime/platform/platform.h"
+
+namespace platform {
+
+struct RecordedFrame {
+  bool cleared = false;
+  std::uint8_t clear_rgb[3] = {0, 0, 0};
+  std::vector<Quad> draws;
+};
+
+struct Texture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
+class HeadlessPlatform : public Platform {
+ public:
+  HeadlessPlatform();
+
+  // Settings a test makes before or during a run.
+  std::vector<DisplayMode> display_modes;  // primary first; default one 1366 x 768, 32-bit storage
+  std::array<std::uint8_t, 256> keys{};    // set-1 scan codes held down
+  bool has_focus = true;
+  bool window_possible = true;
+  bool audio_possible = true;
+  std::string screen_refusal;            // non-empty: screen_begin fails with this reason
+  DeviceState device = DeviceState::usable;
+  bool reset_succeeds = true;
+  // Called at every events_dispatch with the number of dispatches so far (starting at 1), so a
+  // test can change focus, keys or the device in the middle of a run.
+  std::vector<Events> queued_events;  // handed out one per dispatch, front first
+  void (*on_dispatch)(HeadlessPlatform& self, int dispatch) = nullptr;
+
+  // What happened.
+  bool keep_frames = true;               // false: count presents without keeping them
+  int present_count = 0;
+  std::vector<RecordedFrame> presented;  // every present, in order
+  RecordedFrame pending;                 // drawn since the last present
+  std::vector<std::string> calls;        // window, screen, cursor, device and audio calls in order
+  std::map<int, Texture> textures;       // the device's current textures
+  int dispatches = 0;
+  int device_resets = 0;
+  bool screen_up = false;
+  bool cursor_visible = true;
+  bool vsync = false;
+  std::string title;
+  Texture icon;
+  long long clock_us = 0;  // advanced by present (one 60 Hz refresh with vsync) and sleep_ms
+
+  // Pulls `bytes` of audio through the open callback, as the sound device would.
+  void audio_pull(std::uint8_t* out, int bytes);
+
+  std::vector<DisplayMode> displays() override;
+  bool window_create() override;
+  void window_destroy() override;
+  void window_set_icon(const std::uint8_t* rgba, int width, int height) override;
+  std::string screen_begin(int width, int height, const std::string& title, bool vsync) override;
+  void screen_end() override;
+  void cursor_show(bool shown) override;
+  Events events_dispatch() override;
+  bool keys_read(std::uint8_t state[256]) override;
+  DeviceState device_state() override;
+  bool device_reset() override;
+  void texture_set(int texture, int width, int height, const std::uint8_t* rgba) override;
+  void texture_release(int texture) override;
+  void clear(std::uint8_t red, std::uint8_t green, std::uint8_t blue) override;
+  void draw(const Quad& quad) override;
+  bool present() override;
+  bool audio_init() override;
+  bool audio_open(AudioCallback callback, void* user) override;
+  void audio_close() override;
+  void sleep_ms(int ms) override;
+
+ private:
+  bool window_ = false;
+  AudioCallback audio_callback_ = nullptr;
+  void* audio_user_ = nullptr;
+};
+
+}  // namespace platform

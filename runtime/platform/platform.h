@@ -1,0 +1,97 @@
+// The platform seam: the short, fixed list of primitives the runtime needs from the system.
+// Two sides implement it: the real one on SDL2 (sdl_platform.cpp) and a headless one for tests
+// (headless_platform.cpp). Everything above this file is portable and never includes SDL.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The current mode of one display. `format_bits` is the bits of colour the system names for the
+// format (24 for the usual 32-bit desktop), `storage_bytes` the bytes a pixel takes in memory
+// (0 when the format is unknown).
+struct DisplayMode {
+  int width = 0;
+  int height = 0;
+  int format_bits = 0;
+  int storage_bytes = 0;
+  int refresh_hz = 0;  // 0 when the system does not say
+};
+
+// What one dispatch of the window's messages brought.
+struct Events {
+  bool activation_changed = false;  // focus lost or regained, minimised or restored
+  bool active = false;              // the last activation state seen, when it changed
+  bool terminate = false;           // SIGINT or SIGTERM arrived
+};
+
+enum class DeviceState { usable, lost, restorable, failed };
+
+// One textured rectangle. `texture` names a picture given to texture_set. The box (x, y, w, h)
+// is unrotated; `angle` turns it clockwise in degrees about its centre. Keyed quads blend each
+// pixel by alpha * intensity / 255, opaque ones replace the screen and ignore alpha.
+struct Quad {
+  int texture = 0;
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+  float angle = 0.0f;
+  int intensity = 255;
+  bool keyed = false;
+};
+
+// Pulls `bytes` bytes of 16-bit stereo 44100 Hz PCM into `out`; runs on the audio thread.
+using AudioCallback = void (*)(void* user, std::uint8_t* out, int bytes);
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // The displays attached to the desktop, primary first; empty when none can be queried.
+  virtual std::vector<DisplayMode> displays() = 0;
+
+  // The hidden 1 x 1 borderless window that becomes the screen; true when it exists.
+  virtual bool window_create() = 0;
+  virtual void window_destroy() = 0;
+  virtual void window_set_icon(const std::uint8_t* rgba, int width, int height) = 0;
+
+  // Full-screen at the desktop's size with a renderer. Returns "" on success, else why not.
+  virtual std::string screen_begin(int width, int height, const std::string& title, bool vsync) = 0;
+  virtual void screen_end() = 0;
+  virtual void cursor_show(bool shown) = 0;
+
+  // Dispatches the window's waiting messages.
+  virtual Events events_dispatch() = 0;
+  // Fills 256 key states numbered by PC set-1 scan code; false (and all zero) without the
+  // keyboard focus.
+  virtual bool keys_read(std::uint8_t state[256]) = 0;
+
+  virtual DeviceState device_state() = 0;
+  // Re-creates the render device; every texture must be given again afterwards.
+  virtual bool device_reset() = 0;
+
+  // Gives (or replaces) picture `texture`: width x height pixels of R, G, B, A bytes, top row first.
+  virtual void texture_set(int texture, int width, int height, const std::uint8_t* rgba) = 0;
+  virtual void texture_release(int texture) = 0;
+
+  virtual void clear(std::uint8_t red, std::uint8_t green, std::uint8_t blue) = 0;
+  virtual void draw(const Quad& quad) = 0;
+  // Shows the picture; waits for the retrace (or its stand-in) when the screen was begun with
+  // vsync. False when presenting failed.
+  virtual bool present() = 0;
+
+  virtual bool audio_init() = 0;
+  virtual bool audio_open(AudioCallback callback, void* user) = 0;
+  virtual void audio_close() = 0;
+
+  virtual void sleep_ms(int ms) = 0;
+};
+
+// The side the runtime talks to; set once by the program (or a test) before any service starts.
+Platform& current();
+void install(Platform* side);
+
+}  // namespace platform

@@ -1,0 +1,325 @@
+// The SDL2 side of the platform seam. Kept thin: the runtime above decides what to draw and when.
+// Facts it relies on (measured on Debian 12, SDL 2.26):
+// - the usual 24-bit X11 desktop reports SDL_PIXELFORMAT_RGB888, 24 bits in 4 bytes;
+// - where the GL swap interval cannot be set (Xvfb, llvmpipe) SDL only simulates vsync with a
+//   16 ms delay (62.5 Hz), so the layer then paces presents itself on absolute deadlines;
+// - SDL's own SIGINT/SIGTERM handlers and quit-on-last-window-close would turn a signal and a
+//   close request into the same SDL_QUIT; we take signals ourselves and ignore close requests.
+#include "runtime/platform/sdl_platform.h"
+
+#include <SDL.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
+#include "runtime/platform/scancodes.h"
+
+namespace platform {
+namespace {
+
+volatile std::sig_atomic_t terminate_requested = 0;
+struct sigaction previous_int {};
+struct sigaction previous_term {};
+
+extern "C" void on_terminate_signal(int) { terminate_requested = 1; }
+
+void audio_trampoline(void* self, Uint8* stream, int len);
+
+struct AudioTarget {
+  AudioCallback callback;
+  void* user;
+};
+
+constexpr int fallback_refresh_hz = 60;
+
+}  // namespace
+
+void SdlPlatform::WindowDeleter::operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+void SdlPlatform::RendererDeleter::operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+void SdlPlatform::TextureDeleter::operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+
+SdlPlatform::SdlPlatform() {
+  // Without a display SDL would fall back to its invisible offscreen driver, and probing Wayland
+  // where none runs prints to stderr; so name the real drivers unless the user chose one.
+  if (SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") ? "x11,wayland,kmsdrm" : "x11,kmsdrm");
+  }
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  struct sigaction sa {};
+  sa.sa_handler = on_terminate_signal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, &previous_int);
+  sigaction(SIGTERM, &sa, &previous_term);
+}
+
+SdlPlatform::~SdlPlatform() {
+  audio_close();
+  drop_textures();
+  renderer_.reset();
+  window_.reset();
+  SDL_Quit();
+  sigaction(SIGINT, &previous_int, nullptr);
+  sigaction(SIGTERM, &previous_term, nullptr);
+}
+
+bool SdlPlatform::video_up() {
+  if (!video_) video_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  return video_;
+}
+
+std::vector<DisplayMode> SdlPlatform::displays() {
+  std::vector<DisplayMode> out;
+  if (!video_up()) return out;
+  const int n = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < n; ++i) {
+    SDL_DisplayMode m{};
+    if (SDL_GetDesktopDisplayMode(i, &m) != 0) continue;
+    out.push_back({m.w, m.h, static_cast<int>(SDL_BITSPERPIXEL(m.format)),
+                   static_cast<int>(SDL_BYTESPERPIXEL(m.format)), m.refresh_rate});
+  }
+  return out;
+}
+
+bool SdlPlatform::window_create() {
+  if (window_) return true;
+  if (!video_up()) return false;
+  window_.reset(SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS));
+  return window_ != nullptr;
+}
+
+void SdlPlatform::window_destroy() {
+  screen_end();
+  window_.reset();
+}
+
+void SdlPlatform::window_set_icon(const std::uint8_t* rgba, int width, int height) {
+  if (!window_) return;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba), width, height, 32,
+                                                      width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (s == nullptr) return;
+  SDL_SetWindowIcon(window_.get(), s);
+  SDL_FreeSurface(s);
+}
+
+std::string SdlPlatform::screen_begin(int width, int height, const std::string& title, bool vsync) {
+  if (!window_) return "no window";
+  SDL_Window* w = window_.get();
+  SDL_SetWindowTitle(w, title.c_str());
+  SDL_Rect bounds{0, 0, width, height};
+  SDL_GetDisplayBounds(0, &bounds);
+  SDL_SetWindowPosition(w, bounds.x, bounds.y);
+  SDL_SetWindowSize(w, width, height);
+  SDL_ShowWindow(w);
+  if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    const std::string why = std::string("full-screen mode refused: ") + SDL_GetError();
+    SDL_HideWindow(w);
+    return why;
+  }
+  const Uint32 flags = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+  renderer_.reset(SDL_CreateRenderer(w, -1, flags | SDL_RENDERER_ACCELERATED));
+  if (!renderer_) renderer_.reset(SDL_CreateRenderer(w, -1, flags));
+  if (!renderer_) {
+    const std::string why = std::string("no renderer: ") + SDL_GetError();
+    SDL_SetWindowFullscreen(w, 0);
+    SDL_HideWindow(w);
+    return why;
+  }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_.get(), &info);
+  const std::string name = info.name ? info.name : "";
+  // Only a GL swap interval that really took is a retrace; anything else SDL merely simulates.
+  retrace_synced_ = vsync && (name == "opengl" || name == "opengles2") && SDL_GL_GetSwapInterval() != 0;
+  pace_ = vsync && !retrace_synced_;
+  if (pace_) {
+    SDL_RenderSetVSync(renderer_.get(), 0);
+    SDL_DisplayMode m{};
+    const int hz = SDL_GetDesktopDisplayMode(0, &m) == 0 && m.refresh_rate > 0 ? m.refresh_rate : fallback_refresh_hz;
+    period_ = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / hz));
+    next_present_ = std::chrono::steady_clock::now();
+  }
+  device_ = DeviceState::usable;
+  SDL_RaiseWindow(w);
+  return "";
+}
+
+void SdlPlatform::screen_end() {
+  drop_textures();
+  renderer_.reset();
+  if (window_) {
+    SDL_SetWindowFullscreen(window_.get(), 0);
+    SDL_HideWindow(window_.get());
+  }
+  pace_ = false;
+}
+
+void SdlPlatform::cursor_show(bool shown) {
+  if (video_) SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+Events SdlPlatform::events_dispatch() {
+  Events ev;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+          case SDL_WINDOWEVENT_MINIMIZED:
+            ev.activation_changed = true;
+            ev.active = false;
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+          case SDL_WINDOWEVENT_RESTORED:
+            ev.activation_changed = true;
+            ev.active = true;
+            break;
+          default:  // close requests, paints and the rest change nothing
+            break;
+        }
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        device_ = DeviceState::restorable;
+        break;
+      default:  // mouse buttons, key events, quit requests: swallowed
+        break;
+    }
+  }
+  ev.terminate = terminate_requested != 0;
+  return ev;
+}
+
+bool SdlPlatform::keys_read(std::uint8_t state[256]) {
+  for (int i = 0; i < 256; ++i) state[i] = 0;
+  if (!window_ || SDL_GetKeyboardFocus() != window_.get()) return false;
+  int count = 0;
+  const Uint8* keys = SDL_GetKeyboardState(&count);
+  for (int usage = 0; usage < count; ++usage) {
+    if (!keys[usage]) continue;
+    const int code = set1_from_hid_usage(usage);
+    if (code != 0) state[code] = 1;
+  }
+  return true;
+}
+
+DeviceState SdlPlatform::device_state() { return renderer_ ? device_ : DeviceState::failed; }
+
+bool SdlPlatform::device_reset() {
+  // SDL re-creates the device itself; what is lost are the textures, given again by the caller.
+  drop_textures();
+  device_ = DeviceState::usable;
+  return renderer_ != nullptr;
+}
+
+void SdlPlatform::drop_textures() {
+  pages_.clear();
+  placed_.clear();
+  atlas_.clear();
+}
+
+SDL_Texture* SdlPlatform::page_texture(int page) {
+  while (static_cast<int>(pages_.size()) <= page) {
+    const int i = static_cast<int>(pages_.size());
+    const int size = atlas_.page_size_of(i);
+    SDL_Texture* t = SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, size, size);
+    if (t != nullptr) {
+      // Texture memory starts undefined; the borders between pictures must be transparent.
+      const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4, 0);
+      SDL_UpdateTexture(t, nullptr, zeros.data(), size * 4);
+    }
+    pages_.emplace_back(t);
+  }
+  return pages_[static_cast<std::size_t>(page)].get();
+}
+
+void SdlPlatform::texture_set(int texture, int width, int height, const std::uint8_t* rgba) {
+  if (!renderer_ || width <= 0 || height <= 0) return;
+  auto it = placed_.find(texture);
+  if (it == placed_.end() || it->second.width != width || it->second.height != height) {
+    // A picture of another size takes a new place; the old one is left unused.
+    const AtlasPlace at = atlas_.place(width, height);
+    it = placed_.insert_or_assign(texture, Placed{at.page, at.x, at.y, width, height}).first;
+  }
+  SDL_Texture* page = page_texture(it->second.page);
+  if (page == nullptr) return;
+  const SDL_Rect r{it->second.x, it->second.y, width, height};
+  SDL_UpdateTexture(page, &r, rgba, width * 4);
+}
+
+void SdlPlatform::texture_release(int texture) { placed_.erase(texture); }
+
+void SdlPlatform::clear(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  if (!renderer_) return;
+  SDL_SetRenderDrawColor(renderer_.get(), red, green, blue, 255);
+  SDL_RenderClear(renderer_.get());
+}
+
+void SdlPlatform::draw(const Quad& q) {
+  if (!renderer_) return;
+  auto it = placed_.find(q.texture);
+  if (it == placed_.end()) return;
+  SDL_Texture* page = page_texture(it->second.page);
+  if (page == nullptr) return;
+  SDL_SetTextureBlendMode(page, q.keyed ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+  SDL_SetTextureAlphaMod(page, static_cast<Uint8>(q.keyed ? q.intensity : 255));
+  const SDL_Rect src{it->second.x, it->second.y, it->second.width, it->second.height};
+  const SDL_FRect dst{static_cast<float>(q.x), static_cast<float>(q.y), static_cast<float>(q.w),
+                      static_cast<float>(q.h)};
+  SDL_RenderCopyExF(renderer_.get(), page, &src, &dst, q.angle, nullptr, SDL_FLIP_NONE);
+}
+
+bool SdlPlatform::present() {
+  if (!renderer_) return false;
+  if (pace_) {
+    // Absolute deadlines: a late frame does not shift the ones after it, unless it is more
+    // than a whole period late, when the schedule starts again from now.
+    next_present_ += period_;
+    const auto now = std::chrono::steady_clock::now();
+    if (next_present_ + period_ < now) next_present_ = now;
+    std::this_thread::sleep_until(next_present_);
+  }
+  SDL_RenderPresent(renderer_.get());
+  return true;
+}
+
+bool SdlPlatform::audio_init() {
+  if (!audio_) audio_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  return audio_;
+}
+
+namespace {
+void audio_trampoline(void* target, Uint8* stream, int len) {
+  auto* t = static_cast<AudioTarget*>(target);
+  t->callback(t->user, stream, len);
+}
+AudioTarget audio_target{};
+}  // namespace
+
+bool SdlPlatform::audio_open(AudioCallback callback, void* user) {
+  if (!audio_ || audio_device_ != 0) return false;
+  audio_target = {callback, user};
+  SDL_AudioSpec want{};
+  want.freq = 44100;
+  want.format = AUDIO_S16LSB;
+  want.channels = 2;
+  want.samples = 4096;
+  want.callback = audio_trampoline;
+  want.userdata = &audio_target;
+  audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (audio_device_ == 0) return false;
+  SDL_PauseAudioDevice(audio_device_, 0);
+  return true;
+}
+
+void SdlPlatform::audio_close() {
+  if (audio_device_ != 0) SDL_CloseAudioDevice(audio_device_);
+  audio_device_ = 0;
+}
+
+void SdlPlatform::sleep_ms(int ms) { SDL_Delay(static_cast<Uint32>(ms)); }
+
+}  // namespace platform

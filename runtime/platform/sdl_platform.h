@@ -1,0 +1,89 @@
+// The real side of the platform seam, on SDL2: one full-screen-desktop window, SDL's renderer
+// with nearest-neighbour sampling, sprites packed into shared texture pages, and SDL audio.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "runtime/platform/atlas.h"
+#include "runtime/platform/platform.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace platform {
+
+class SdlPlatform : public Platform {
+ public:
+  SdlPlatform();
+  ~SdlPlatform() override;
+  SdlPlatform(const SdlPlatform&) = delete;
+  SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+  std::vector<DisplayMode> displays() override;
+  bool window_create() override;
+  void window_destroy() override;
+  void window_set_icon(const std::uint8_t* rgba, int width, int height) override;
+  std::string screen_begin(int width, int height, const std::string& title, bool vsync) override;
+  void screen_end() override;
+  void cursor_show(bool shown) override;
+  Events events_dispatch() override;
+  bool keys_read(std::uint8_t state[256]) override;
+  DeviceState device_state() override;
+  bool device_reset() override;
+  void texture_set(int texture, int width, int height, const std::uint8_t* rgba) override;
+  void texture_release(int texture) override;
+  void clear(std::uint8_t red, std::uint8_t green, std::uint8_t blue) override;
+  void draw(const Quad& quad) override;
+  bool present() override;
+  bool audio_init() override;
+  bool audio_open(AudioCallback callback, void* user) override;
+  void audio_close() override;
+  void sleep_ms(int ms) override;
+
+  // Whether presentation waits for a real retrace (false: the layer paces itself).
+  bool retrace_synced() const { return retrace_synced_; }
+
+ private:
+  struct WindowDeleter {
+    void operator()(SDL_Window* w) const;
+  };
+  struct RendererDeleter {
+    void operator()(SDL_Renderer* r) const;
+  };
+  struct TextureDeleter {
+    void operator()(SDL_Texture* t) const;
+  };
+  struct Placed {
+    int page = 0;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+  };
+
+  bool video_up();
+  void drop_textures();
+  SDL_Texture* page_texture(int page);
+
+  bool video_ = false;
+  bool audio_ = false;
+  std::unique_ptr<SDL_Window, WindowDeleter> window_;
+  std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
+  std::vector<std::unique_ptr<SDL_Texture, TextureDeleter>> pages_;
+  Atlas atlas_;
+  std::map<int, Placed> placed_;
+  DeviceState device_ = DeviceState::usable;
+  bool pace_ = false;
+  bool retrace_synced_ = false;
+  std::chrono::steady_clock::duration period_{};
+  std::chrono::steady_clock::time_point next_present_{};
+  std::uint32_t audio_device_ = 0;
+  AudioCallback audio_callback_ = nullptr;
+  void* audio_user_ = nullptr;
+};
+
+}  // namespace platform

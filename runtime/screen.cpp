@@ -1,0 +1,135 @@
+// The screen service: the window, full-screen mode, activation and presentation. A lost render
+// device is waited for (1 ms steps, up to 32 ms) and, once it can be restored, reset; the sprites
+// keep their pixels in memory and are given to the new device again.
+#include "runtime/screen.h"
+
+#include "runtime/platform/platform.h"
+#include "runtime/sprite.h"
+
+namespace {
+
+struct ScreenState {
+  bool window = false;
+  bool graphics = false;
+  bool open = false;
+  bool active = false;
+  bool terminate = false;
+  int width = 0;
+  int height = 0;
+  std::string error;
+};
+
+ScreenState state;
+
+constexpr int device_wait_ms = 32;
+
+int fail(const std::string& why) {
+  sprite_free_all();
+  platform::current().cursor_show(true);
+  state.error = why;
+  return 0;
+}
+
+// Brings a lost or reset device back; false when the screen must go inactive.
+bool device_ready() {
+  auto& side = platform::current();
+  auto s = side.device_state();
+  for (int waited = 0; s == platform::DeviceState::lost && waited < device_wait_ms; ++waited) {
+    side.sleep_ms(1);
+    s = side.device_state();
+  }
+  switch (s) {
+    case platform::DeviceState::usable:
+      return true;
+    case platform::DeviceState::restorable:
+      if (!side.device_reset()) return false;
+      sprite_upload_all();
+      return true;
+    case platform::DeviceState::lost:
+    case platform::DeviceState::failed:
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+int screen_window_create() {
+  if (!state.window) state.window = platform::current().window_create();
+  return state.window ? 1 : 0;
+}
+
+int sprite_init() {
+  state.graphics = screen_window_create() != 0;
+  return state.graphics ? 1 : 0;
+}
+
+int screen_open(int width, int height, int depth, const std::string& title, int flip_mode) {
+  state.error.clear();
+  if (state.open) screen_close();
+  auto& side = platform::current();
+  if (width <= 0 || height <= 0) return fail("no display to open the screen on");
+  if (depth == 0) return fail("the desktop's colour format is unknown; a 16- or 32-bit colour depth is needed");
+  if (depth != 16 && depth != 32) {
+    return fail("the desktop's colour depth is " + std::to_string(depth) + " bits; 16 or 32 are needed");
+  }
+  if (!state.graphics) return fail("no graphics output");
+  side.cursor_show(false);
+  const std::string why = side.screen_begin(width, height, title, flip_mode != 0);
+  if (!why.empty()) return fail(why);
+  state.open = true;
+  state.active = true;
+  state.width = width;
+  state.height = height;
+  side.clear(0, 0, 0);
+  return 1;
+}
+
+const std::string& screen_error() { return state.error; }
+
+int screen_flip() {
+  auto& side = platform::current();
+  const platform::Events ev = side.events_dispatch();
+  if (ev.terminate) state.terminate = true;
+  if (ev.activation_changed) state.active = ev.active;
+  if (!state.open || !state.active) return 1;
+  if (!device_ready()) {
+    state.active = false;
+    return 0;
+  }
+  if (!side.present()) state.active = false;
+  return 1;
+}
+
+void screen_clear(std::uint32_t color) {
+  if (!state.open) return;
+  platform::current().clear(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+int screen_is_open() { return state.open ? 1 : 0; }
+int screen_is_active() { return state.open && state.active ? 1 : 0; }
+int screen_width_now() { return state.open ? state.width : 0; }
+int screen_height_now() { return state.open ? state.height : 0; }
+bool screen_terminate_requested() { return state.terminate; }
+
+void screen_set_icon(const std::uint8_t* rgba, int width, int height) {
+  if (state.window) platform::current().window_set_icon(rgba, width, height);
+}
+
+void screen_close() {
+  if (!state.open) return;
+  auto& side = platform::current();
+  sprite_free_all();
+  side.screen_end();
+  side.cursor_show(true);
+  state.open = false;
+  state.active = false;
+  state.width = state.height = 0;
+}
+
+void sprite_release() { state.graphics = false; }
+
+void screen_window_destroy() {
+  if (state.window) platform::current().window_destroy();
+  state = ScreenState{};
+}

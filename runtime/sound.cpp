@@ -1,0 +1,22 @@
+// Sound output: initialised here, opened by the music when it loads.
+#include "runtime/sound.h"
+
+#include "runtime/platform/platform.h"
+#include "runtime/screen.h"
+
+namespace {
+bool available = false;
+}
+
+int sound_init() {
+  screen_window_create();
+  available = platform::current().audio_init();
+  return available ? 1 : 0;
+}
+
+int sound_available() { return available ? 1 : 0; }
+
+void sound_release() {
+  if (available) platform::current().audio_close();
+  available = false;
+}

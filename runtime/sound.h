@@ -1,0 +1,7 @@
+// Sound output: the system's default output, opened for the music.
+#pragma once
+
+// Non-zero when sound output is available; makes the screen window if needed.
+int sound_init();
+int sound_available();
+void sound_release();

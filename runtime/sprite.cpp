@@ -1,0 +1,136 @@
+// The sprite table. Each sprite keeps its pixels in memory, so that drawing on it and a device
+// reset never need the original picture again; the platform holds the matching texture.
+#include "runtime/sprite.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "runtime/platform/platform.h"
+#include "runtime/screen.h"
+
+namespace {
+
+struct Entry {
+  Sprite sprite;
+  std::vector<std::uint8_t> data;
+};
+
+std::map<int, Entry> sprites;
+
+void upload(int number, const Entry& e) {
+  platform::current().texture_set(number, e.sprite.width, e.sprite.height, e.data.data());
+}
+
+Entry* make(int number, int width, int height, int mode) {
+  if (!screen_is_open() || width <= 0 || height <= 0) return nullptr;
+  sprite_free(number);
+  Entry& e = sprites[number];
+  e.data.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+  e.sprite.width = width;
+  e.sprite.height = height;
+  e.sprite.mode = mode;
+  e.sprite.pixels = e.data.data();
+  e.sprite.display_width = width;
+  e.sprite.display_height = height;
+  return &e;
+}
+
+// Nothing is drawn when the unrotated box misses the screen; the renderer cuts the rest.
+bool box_visible(int x, int y, int w, int h) {
+  const long long right = static_cast<long long>(x) + w;
+  const long long bottom = static_cast<long long>(y) + h;
+  return right > 0 && bottom > 0 && x < screen_width_now() && y < screen_height_now();
+}
+
+void draw(int number, int x, int y, int intensity, bool keyed) {
+  const Sprite* s = sprite_find(number);
+  if (s == nullptr || !screen_is_open()) return;
+  if (!box_visible(x, y, s->display_width, s->display_height)) return;
+  platform::Quad q;
+  q.texture = number;
+  q.x = x;
+  q.y = y;
+  q.w = s->display_width;
+  q.h = s->display_height;
+  q.angle = s->rotation;
+  q.intensity = keyed ? std::clamp(intensity, 0, 255) : 255;
+  q.keyed = keyed;
+  platform::current().draw(q);
+}
+
+}  // namespace
+
+int sprite_create(int sprite, int width, int height, int mode) {
+  Entry* e = make(sprite, width, height, mode);
+  if (e == nullptr) return 0;
+  for (std::size_t i = 3; i < e->data.size(); i += 4) e->data[i] = 255;
+  upload(sprite, *e);
+  return 1;
+}
+
+int sprite_create_from_pixels(int sprite, int width, int height, std::span<const std::uint8_t> rgba) {
+  if (rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) return 0;
+  Entry* e = make(sprite, width, height, 0);
+  if (e == nullptr) return 0;
+  std::copy(rgba.begin(), rgba.end(), e->data.begin());
+  upload(sprite, *e);
+  return 1;
+}
+
+Sprite* sprite_find(int sprite) {
+  auto it = sprites.find(sprite);
+  return it == sprites.end() ? nullptr : &it->second.sprite;
+}
+
+void sprite_pixels_changed(int sprite) {
+  auto it = sprites.find(sprite);
+  if (it != sprites.end()) upload(sprite, it->second);
+}
+
+void sprite_free(int sprite) {
+  auto it = sprites.find(sprite);
+  if (it == sprites.end()) return;
+  platform::current().texture_release(sprite);
+  sprites.erase(it);
+}
+
+void sprite_free_all() {
+  for (const auto& [number, e] : sprites) platform::current().texture_release(number);
+  sprites.clear();
+}
+
+void sprite_upload_all() {
+  for (const auto& [number, e] : sprites) upload(number, e);
+}
+
+void sprite_draw(int sprite, int x, int y) { draw(sprite, x, y, 255, false); }
+
+void sprite_draw_keyed(int sprite, int x, int y, int intensity) { draw(sprite, x, y, intensity, true); }
+
+void sprite_set_rotation(int sprite, float angle, int mode) {
+  Sprite* s = sprite_find(sprite);
+  if (s == nullptr) return;
+  s->rotation = mode == 0 ? angle : s->rotation + angle;
+}
+
+void sprite_set_zoom(int sprite, int width, int height) {
+  Sprite* s = sprite_find(sprite);
+  if (s == nullptr) return;
+  s->display_width = width;
+  s->display_height = height;
+}
+
+void sprite_set_color_key(int sprite, std::uint32_t key) {
+  auto it = sprites.find(sprite);
+  if (it == sprites.end()) return;
+  Entry& e = it->second;
+  const std::uint8_t r = key & 0xFF, g = (key >> 8) & 0xFF, b = (key >> 16) & 0xFF;
+  for (std::size_t i = 0; i < e.data.size(); i += 4) {
+    const bool match = e.data[i] == r && e.data[i + 1] == g && e.data[i + 2] == b;
+    e.data[i + 3] = match ? 0 : 255;
+  }
+  e.sprite.has_key = true;
+  e.sprite.key = key & 0xFFFFFF;
+  upload(sprite, e);
+}

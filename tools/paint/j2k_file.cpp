@@ -1,0 +1,117 @@
+// OpenJPEG 2.5 has no memory output stream, so a small growable buffer serves as one.
+// The encoder runs single-threaded with fixed parameters: the same picture gives the same bytes.
+#include "j2k_file.h"
+
+#include <openjpeg.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+namespace paint {
+namespace {
+
+struct MemoryOut {
+  std::vector<std::uint8_t> bytes;
+  std::size_t pos = 0;
+};
+
+OPJ_SIZE_T memory_write(void* src, OPJ_SIZE_T n, void* user) {
+  auto* m = static_cast<MemoryOut*>(user);
+  if (m->pos + n > m->bytes.size()) m->bytes.resize(m->pos + n);
+  std::memcpy(m->bytes.data() + m->pos, src, n);
+  m->pos += n;
+  return n;
+}
+
+OPJ_OFF_T memory_skip(OPJ_OFF_T n, void* user) {
+  auto* m = static_cast<MemoryOut*>(user);
+  const auto target = static_cast<OPJ_OFF_T>(m->pos) + n;
+  if (target < 0) return -1;
+  m->pos = static_cast<std::size_t>(target);
+  if (m->pos > m->bytes.size()) m->bytes.resize(m->pos);
+  return n;
+}
+
+OPJ_BOOL memory_seek(OPJ_OFF_T offset, void* user) {
+  auto* m = static_cast<MemoryOut*>(user);
+  if (offset < 0) return OPJ_FALSE;
+  m->pos = static_cast<std::size_t>(offset);
+  if (m->pos > m->bytes.size()) m->bytes.resize(m->pos);
+  return OPJ_TRUE;
+}
+
+struct CodecDeleter {
+  void operator()(opj_codec_t* c) const { opj_destroy_codec(c); }
+};
+struct StreamDeleter {
+  void operator()(opj_stream_t* s) const { opj_stream_destroy(s); }
+};
+struct ImageDeleter {
+  void operator()(opj_image_t* i) const { opj_image_destroy(i); }
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> j2k_encode_rgb(int width, int height, std::span<const std::uint8_t> rgb,
+                                         std::size_t target_bytes) {
+  const std::size_t pixels = static_cast<std::size_t>(width) * height;
+  if (rgb.size() != pixels * 3) throw std::invalid_argument("j2k_encode_rgb: wrong pixel count");
+
+  opj_image_cmptparm_t component[3];
+  std::memset(component, 0, sizeof component);
+  for (auto& c : component) {
+    c.dx = c.dy = 1;
+    c.w = static_cast<OPJ_UINT32>(width);
+    c.h = static_cast<OPJ_UINT32>(height);
+    c.prec = 8;
+    c.sgnd = 0;
+  }
+  std::unique_ptr<opj_image_t, ImageDeleter> image(opj_image_create(3, component, OPJ_CLRSPC_SRGB));
+  if (!image) throw std::runtime_error("j2k_encode_rgb: opj_image_create failed");
+  image->x0 = image->y0 = 0;
+  image->x1 = static_cast<OPJ_UINT32>(width);
+  image->y1 = static_cast<OPJ_UINT32>(height);
+  for (std::size_t i = 0; i < pixels; ++i)
+    for (int k = 0; k < 3; ++k) image->comps[k].data[i] = rgb[i * 3 + k];
+
+  opj_cparameters_t p;
+  opj_set_default_encoder_parameters(&p);
+  p.tcp_numlayers = 1;
+  // A rate is the ratio of the raw size to the wanted codestream size.
+  p.tcp_rates[0] = static_cast<float>(static_cast<double>(pixels * 3) / static_cast<double>(target_bytes));
+  p.cp_disto_alloc = 1;
+  // Irreversible 9/7: at this rate the reversible 5/3 wavelet smears flat shapes badly.
+  p.irreversible = 1;
+  p.tcp_mct = 1;
+
+  std::unique_ptr<opj_codec_t, CodecDeleter> codec(opj_create_compress(OPJ_CODEC_J2K));
+  if (!codec || !opj_setup_encoder(codec.get(), &p, image.get()))
+    throw std::runtime_error("j2k_encode_rgb: encoder setup failed");
+
+  MemoryOut out;
+  std::unique_ptr<opj_stream_t, StreamDeleter> stream(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_FALSE));
+  opj_stream_set_user_data(stream.get(), &out, nullptr);
+  opj_stream_set_write_function(stream.get(), memory_write);
+  opj_stream_set_skip_function(stream.get(), memory_skip);
+  opj_stream_set_seek_function(stream.get(), memory_seek);
+
+  if (!opj_start_compress(codec.get(), image.get(), stream.get()) || !opj_encode(codec.get(), stream.get()) ||
+      !opj_end_compress(codec.get(), stream.get()))
+    throw std::runtime_error("j2k_encode_rgb: encoding failed");
+  // opj_end_compress writes the EOC marker and flushes the stream into out.
+  return out.bytes;
+}
+
+std::vector<std::uint8_t> j2k_encode_rgb_within(int width, int height, std::span<const std::uint8_t> rgb,
+                                                std::size_t target_bytes, std::size_t max_bytes) {
+  for (;;) {
+    std::vector<std::uint8_t> bytes = j2k_encode_rgb(width, height, rgb, target_bytes);
+    if (bytes.size() <= max_bytes) return bytes;
+    if (target_bytes <= 1024) throw std::runtime_error("j2k_encode_rgb_within: cannot fit");
+    target_bytes -= std::min<std::size_t>(target_bytes - 1024, bytes.size() - max_bytes + 256);
+  }
+}
+
+}  // namespace paint

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs the Debian/Ubuntu packages that building, running and testing the card need.
+# Idempotent: installs only what is missing. Works as root or through sudo.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config git
+  libsdl2-dev libmodplug-dev libpng-dev libopenjp2-7-dev libopenjp2-tools lzma-dev
+  libfreetype-dev libfontconfig-dev fonts-urw-base35
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang
+  xvfb xauth xdotool imagemagick sox
+)
+
+# Sanitizer and fuzzer runtime for clang: its name differs between releases; taken where offered.
+for p in libclang-rt-14-dev; do
+  if apt-cache show "$p" >/dev/null 2>&1; then packages+=("$p"); fi
+done
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=()
+elif command -v sudo >/dev/null 2>&1; then
+  as_root=(sudo)
+else
+  echo "setup: need root or sudo to install: ${missing[*]}" >&2
+  exit 1
+fi
+
+echo "setup: installing ${missing[*]}"
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
