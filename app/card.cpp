@@ -30,21 +30,6 @@ void draw_background() {
   sprite_draw(sprite_background, card.screen_width / 2 - 400, card.screen_height / 2 - 300);
 }
 
-void frame_loop() {
-  for (;;) {
-    keyboard_examine();
-    screen_flip();
-    screen_clear(0);
-    ++card.frame_counter;
-    draw_background();
-    const WordPlacement word = greeting_word(0, card.screen_width, card.screen_height);
-    sprite_draw_keyed(word.sprite, word.x, word.y);
-    sprite_draw_keyed(sprite_banner, card.screen_width / 2 - 275, card.screen_height - 120);
-    if (key_pushed(key_escape)) break;
-    if (card.frame_counter == last_frame) break;
-  }
-}
-
 // The music stops before the sound output goes; the screen closes (freeing every sprite) before
 // the graphics interface goes; memory blocks go last.
 void release_services() {
@@ -67,7 +52,31 @@ WordPlacement greeting_word(int music_row, int screen_width, int screen_height) 
 
 const CardState& card_state() { return card; }
 
+bool card_frame_pass() {
+  keyboard_examine();
+  screen_flip();
+  screen_clear(0);
+  ++card.frame_counter;
+  draw_background();
+  const WordPlacement word = greeting_word(0, card.screen_width, card.screen_height);
+  sprite_draw_keyed(word.sprite, word.x, word.y);
+  sprite_draw_keyed(sprite_banner, card.screen_width / 2 - 275, card.screen_height - 120);
+  if (key_pushed(key_escape)) return true;
+  return card.frame_counter == last_frame;
+}
+
+void card_shutdown() { release_services(); }
+
 int card_run(const CardData& data) {
+  if (card_start(data)) {
+    while (!card_frame_pass()) {
+    }
+    card_shutdown();
+  }
+  return 0;
+}
+
+bool card_start(const CardData& data) {
   card = CardState{};
   data_set_area(data.area);
 
@@ -81,15 +90,12 @@ int card_run(const CardData& data) {
   if (!screen_open(card.screen_width, card.screen_height, desktop_depth(0), "Merry Christmas", 1)) {
     std::fprintf(stderr, "snowcard: cannot open the screen: %s\n", screen_error().c_str());
     release_services();
-    return 0;
+    return false;
   }
 
   make_assets(data);
 
   screen_clear(0);
   draw_background();
-  frame_loop();
-
-  release_services();
-  return 0;
+  return true;
 }

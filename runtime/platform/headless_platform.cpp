@@ -10,28 +10,33 @@ void HeadlessPlatform::audio_pull(std::uint8_t* out, int bytes) {
   if (audio_callback_ != nullptr) audio_callback_(audio_user_, out, bytes);
 }
 
+void HeadlessPlatform::record(const std::string& call) {
+  calls.push_back(call);
+  if (on_call) on_call(*this, call);
+}
+
 std::vector<DisplayMode> HeadlessPlatform::displays() { return display_modes; }
 
 bool HeadlessPlatform::window_create() {
-  calls.push_back("window_create");
+  record("window_create");
   window_ = window_possible;
   return window_;
 }
 
 void HeadlessPlatform::window_destroy() {
-  calls.push_back("window_destroy");
+  record("window_destroy");
   window_ = false;
 }
 
 void HeadlessPlatform::window_set_icon(const std::uint8_t* rgba, int width, int height) {
-  calls.push_back("window_set_icon");
+  record("window_set_icon");
   icon.width = width;
   icon.height = height;
   icon.rgba.assign(rgba, rgba + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
 }
 
 std::string HeadlessPlatform::screen_begin(int /*width*/, int /*height*/, const std::string& t, bool v) {
-  calls.push_back("screen_begin");
+  record("screen_begin");
   if (!window_) return "no window";
   if (!screen_refusal.empty()) return screen_refusal;
   screen_up = true;
@@ -42,19 +47,19 @@ std::string HeadlessPlatform::screen_begin(int /*width*/, int /*height*/, const 
 }
 
 void HeadlessPlatform::screen_end() {
-  calls.push_back("screen_end");
+  record("screen_end");
   screen_up = false;
   textures.clear();
 }
 
 void HeadlessPlatform::cursor_show(bool shown) {
-  calls.push_back(shown ? "cursor_show" : "cursor_hide");
+  record(shown ? "cursor_show" : "cursor_hide");
   cursor_visible = shown;
 }
 
 Events HeadlessPlatform::events_dispatch() {
   ++dispatches;
-  if (on_dispatch != nullptr) on_dispatch(*this, dispatches);
+  if (on_call) on_call(*this, "dispatch");
   if (queued_events.empty()) return {};
   Events e = queued_events.front();
   queued_events.erase(queued_events.begin());
@@ -73,7 +78,7 @@ bool HeadlessPlatform::keys_read(std::uint8_t state[256]) {
 DeviceState HeadlessPlatform::device_state() { return device; }
 
 bool HeadlessPlatform::device_reset() {
-  calls.push_back("device_reset");
+  record("device_reset");
   ++device_resets;
   if (!reset_succeeds) return false;
   textures.clear();  // a new device holds no textures until they are given again
@@ -96,6 +101,8 @@ void HeadlessPlatform::clear(std::uint8_t red, std::uint8_t green, std::uint8_t 
   pending.clear_rgb[0] = red;
   pending.clear_rgb[1] = green;
   pending.clear_rgb[2] = blue;
+  ++clears;
+  if (on_call) on_call(*this, "clear");
 }
 
 void HeadlessPlatform::draw(const Quad& quad) { pending.draws.push_back(quad); }
@@ -108,12 +115,12 @@ bool HeadlessPlatform::present() {
 }
 
 bool HeadlessPlatform::audio_init() {
-  calls.push_back("audio_init");
+  record("audio_init");
   return audio_possible;
 }
 
 bool HeadlessPlatform::audio_open(AudioCallback callback, void* user) {
-  calls.push_back("audio_open");
+  record("audio_open");
   if (!audio_possible) return false;
   audio_callback_ = callback;
   audio_user_ = user;
@@ -121,11 +128,14 @@ bool HeadlessPlatform::audio_open(AudioCallback callback, void* user) {
 }
 
 void HeadlessPlatform::audio_close() {
-  calls.push_back("audio_close");
+  record("audio_close");
   audio_callback_ = nullptr;
   audio_user_ = nullptr;
 }
 
-void HeadlessPlatform::sleep_ms(int ms) { clock_us += static_cast<long long>(ms) * 1000; }
+void HeadlessPlatform::sleep_ms(int ms) {
+  clock_us += static_cast<long long>(ms) * 1000;
+  if (on_call) on_call(*this, "sleep");
+}
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -38,10 +39,10 @@ class HeadlessPlatform : public Platform {
   std::string screen_refusal;            // non-empty: screen_begin fails with this reason
   DeviceState device = DeviceState::usable;
   bool reset_succeeds = true;
-  // Called at every events_dispatch with the number of dispatches so far (starting at 1), so a
-  // test can change focus, keys or the device in the middle of a run.
   std::vector<Events> queued_events;  // handed out one per dispatch, front first
-  void (*on_dispatch)(HeadlessPlatform& self, int dispatch) = nullptr;
+  // Called after every recorded call, with its name, so that a test can change focus, keys or the
+  // device, or make sprites, at a chosen moment of a run.
+  std::function<void(HeadlessPlatform& self, const std::string& call)> on_call;
 
   // What happened.
   bool keep_frames = true;               // false: count presents without keeping them
@@ -49,6 +50,7 @@ class HeadlessPlatform : public Platform {
   std::vector<RecordedFrame> presented;  // every present, in order
   RecordedFrame pending;                 // drawn since the last present
   std::vector<std::string> calls;        // window, screen, cursor, device and audio calls in order
+  int clears = 0;
   std::map<int, Texture> textures;       // the device's current textures
   int dispatches = 0;
   int device_resets = 0;
@@ -84,6 +86,7 @@ class HeadlessPlatform : public Platform {
   void sleep_ms(int ms) override;
 
  private:
+  void record(const std::string& call);
   bool window_ = false;
   AudioCallback audio_callback_ = nullptr;
   void* audio_user_ = nullptr;

@@ -25,6 +25,7 @@ struct Events {
   bool activation_changed = false;  // focus lost or regained, minimised or restored
   bool active = false;              // the last activation state seen, when it changed
   bool terminate = false;           // SIGINT or SIGTERM arrived
+  bool close_requested = false;     // the window's close button or Alt+F4: the card ignores it
 };
 
 enum class DeviceState { usable, lost, restorable, failed };

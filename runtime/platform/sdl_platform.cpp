@@ -177,7 +177,10 @@ Events SdlPlatform::events_dispatch() {
             ev.activation_changed = true;
             ev.active = true;
             break;
-          default:  // close requests, paints and the rest change nothing
+          case SDL_WINDOWEVENT_CLOSE:
+            ev.close_requested = true;
+            break;
+          default:  // paints and the rest change nothing
             break;
         }
         break;

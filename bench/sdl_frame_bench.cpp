@@ -1,0 +1,48 @@
+// The card's per-frame load through the runtime on the real SDL side, presenting immediately
+// (flip mode 0), full-screen on the current display: frames per second. Run it under Xvfb at
+// 1920 x 1080 (see the README); it needs a display.
+#include <benchmark/benchmark.h>
+
+#include "card_load.h"
+#include "runtime/desktop.h"
+#include "runtime/platform/sdl_platform.h"
+#include "runtime/screen.h"
+
+namespace {
+
+void BM_SdlFrame(benchmark::State& state) {
+  platform::SdlPlatform side;
+  platform::install(&side);
+  desktop_examine();
+  const int w = desktop_width(0);
+  const int h = desktop_height(0);
+  sprite_init();
+  if (!screen_open(w, h, desktop_depth(0), "bench", 0)) {
+    state.SkipWithError(("cannot open the screen: " + screen_error()).c_str());
+    platform::install(nullptr);
+    return;
+  }
+  bench::make_card_sprites();
+  int frame = 0;
+  for (auto _ : state) {
+    ++frame;
+    screen_flip();
+    screen_clear(0);
+    sprite_draw(1000, w / 2 - 400, h / 2 - 300);
+    bench::draw_flake_load(frame, w, h);
+    sprite_draw_keyed(6, w / 2 + 90, h / 2 + 220);
+    sprite_draw_keyed(11, w / 2 - 275, h - 120);
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(frame), benchmark::Counter::kIsRate);
+  state.counters["width"] = w;
+  state.counters["height"] = h;
+  screen_close();
+  sprite_release();
+  screen_window_destroy();
+  platform::install(nullptr);
+}
+BENCHMARK(BM_SdlFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

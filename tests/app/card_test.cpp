@@ -1,0 +1,203 @@
+// The whole run of the card (start-up, frame loop, shutdown) on the headless platform.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "app/card.h"
+#include "runtime/platform/headless_platform.h"
+#include "runtime/sprite.h"
+
+namespace {
+
+using platform::HeadlessPlatform;
+using platform::Quad;
+
+class CardRun : public testing::Test {
+ protected:
+  void SetUp() override { platform::install(&side); }
+  void TearDown() override { platform::install(nullptr); }
+
+  void display(int w, int h) { side.display_modes = {{w, h, 24, 4, 60}}; }
+
+  // Puts small stand-ins for the background, the words and the banner in place as soon as the
+  // screen opens (its first clear), so the layers can be seen in every picture.
+  void make_layer_sprites_at_open() {
+    side.on_call = [](HeadlessPlatform& s, const std::string& call) {
+      if (call != "clear" || s.clears != 1) return;
+      for (int n : {sprite_background, sprite_happy, sprite_holidays, sprite_banner}) {
+        sprite_create(n, 4, 4, sprite_mode_alpha);
+      }
+    };
+  }
+
+  int run() { return card_run(CardData{}); }
+
+  HeadlessPlatform side;
+};
+
+TEST_F(CardRun, EndsAfterExactly1920PassesIn32SecondsOfRefreshes) {
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(card_state().frame_counter, 1920);
+  EXPECT_EQ(side.present_count, 1920);
+  EXPECT_EQ(side.clock_us, 1920LL * (1000000 / 60));
+  EXPECT_EQ(side.title, "Merry Christmas");
+  EXPECT_TRUE(side.vsync);
+}
+
+TEST_F(CardRun, EscapeHeldFromTheStartEndsAfterPassOneWhichShowsTheBackgroundAlone) {
+  make_layer_sprites_at_open();
+  side.keys[1] = 1;
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(card_state().frame_counter, 1);
+  ASSERT_EQ(side.present_count, 1);
+  const auto& first = side.presented[0];
+  EXPECT_TRUE(first.cleared);
+  EXPECT_EQ(first.clear_rgb[0] | first.clear_rgb[1] | first.clear_rgb[2], 0);
+  ASSERT_EQ(first.draws.size(), 1u);
+  EXPECT_EQ(first.draws[0].texture, sprite_background);
+  EXPECT_FALSE(first.draws[0].keyed);
+  EXPECT_EQ(first.draws[0].x, 1366 / 2 - 400);
+  EXPECT_EQ(first.draws[0].y, 768 / 2 - 300);
+}
+
+struct LayerCase {
+  const char* name;
+  int width, height;
+  int background_x, background_y;
+  int holidays_x, holidays_y;
+  int banner_x, banner_y;
+};
+
+class CardLayers : public CardRun, public testing::WithParamInterface<LayerCase> {};
+
+TEST_P(CardLayers, EveryPictureDrawsBackgroundWordAndBannerInPlace) {
+  const LayerCase& c = GetParam();
+  display(c.width, c.height);
+  make_layer_sprites_at_open();
+  run();
+  ASSERT_EQ(side.present_count, 1920);
+  // Pass k presents the picture of pass k - 1; look at a few pictures of the loop.
+  for (int picture : {1, 2, 1000, 1919}) {
+    SCOPED_TRACE(testing::Message() << "picture " << picture);
+    const auto& draws = side.presented[static_cast<std::size_t>(picture)].draws;
+    std::vector<Quad> layers;
+    std::copy_if(draws.begin(), draws.end(), std::back_inserter(layers), [](const Quad& q) {
+      return q.texture == sprite_background || q.texture == sprite_happy || q.texture == sprite_holidays ||
+             q.texture == sprite_banner;
+    });
+    ASSERT_EQ(layers.size(), 3u);
+    EXPECT_EQ(layers[0].texture, sprite_background);
+    EXPECT_EQ(layers[0].x, c.background_x);
+    EXPECT_EQ(layers[0].y, c.background_y);
+    EXPECT_FALSE(layers[0].keyed);
+    // No music plays, so the word is "Holidays !!!" in every picture.
+    EXPECT_EQ(layers[1].texture, sprite_holidays);
+    EXPECT_EQ(layers[1].x, c.holidays_x);
+    EXPECT_EQ(layers[1].y, c.holidays_y);
+    EXPECT_TRUE(layers[1].keyed);
+    EXPECT_EQ(layers[2].texture, sprite_banner);
+    EXPECT_EQ(layers[2].x, c.banner_x);
+    EXPECT_EQ(layers[2].y, c.banner_y);
+    EXPECT_TRUE(layers[2].keyed);
+    EXPECT_EQ(layers[2].intensity, 255);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, CardLayers,
+                         testing::Values(LayerCase{"w1366", 1366, 768, 283, 84, 773, 604, 408, 648},
+                                         LayerCase{"w1920", 1920, 1080, 560, 240, 1050, 760, 685, 960}),
+                         [](const testing::TestParamInfo<LayerCase>& info) { return std::string(info.param.name); });
+
+TEST(GreetingWord, OddRowsShowHappyOtherRowsHolidays) {
+  struct Case {
+    int row;
+    int sprite, x, y;
+  };
+  // On a 1920 x 1080 screen.
+  const Case cases[] = {{0, 6, 1050, 760}, {1, 5, 560, 760}, {2, 6, 1050, 760}, {63, 5, 560, 760}, {62, 6, 1050, 760}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "row " << c.row);
+    const WordPlacement w = greeting_word(c.row, 1920, 1080);
+    EXPECT_EQ(w.sprite, c.sprite);
+    EXPECT_EQ(w.x, c.x);
+    EXPECT_EQ(w.y, c.y);
+  }
+}
+
+TEST_F(CardRun, InactiveScreenPresentsNothingWhileThePassesGoOn) {
+  // Focus goes at the 100th dispatch and comes back at the 400th.
+  side.on_call = [](HeadlessPlatform& s, const std::string& call) {
+    if (call != "dispatch") return;
+    if (s.dispatches == 100) s.queued_events.push_back({true, false, false, false});
+    if (s.dispatches == 400) s.queued_events.push_back({true, true, false, false});
+  };
+  run();
+  EXPECT_EQ(card_state().frame_counter, 1920);
+  EXPECT_EQ(side.dispatches, 1920);
+  EXPECT_EQ(side.present_count, 1920 - 300);
+  // No refresh is waited for while inactive.
+  EXPECT_EQ(side.clock_us, (1920LL - 300) * (1000000 / 60));
+}
+
+TEST_F(CardRun, EscapeIsNotSeenWithoutKeyboardFocus) {
+  side.keys[1] = 1;
+  side.has_focus = false;
+  run();
+  EXPECT_EQ(card_state().frame_counter, 1920);
+}
+
+TEST_F(CardRun, CloseRequestsChangeNothing) {
+  side.on_call = [](HeadlessPlatform& s, const std::string& call) {
+    if (call == "dispatch" && s.dispatches % 200 == 1) s.queued_events.push_back({false, false, false, true});
+  };
+  run();
+  EXPECT_EQ(card_state().frame_counter, 1920);
+  EXPECT_EQ(side.present_count, 1920);
+}
+
+TEST_F(CardRun, TerminationSignalEndsTheLoopLikeEscape) {
+  side.on_call = [](HeadlessPlatform& s, const std::string& call) {
+    if (call == "dispatch" && s.dispatches == 50) s.queued_events.push_back({false, false, true, false});
+  };
+  run();
+  EXPECT_EQ(card_state().frame_counter, 51);  // seen by the keyboard snapshot of the next pass
+  EXPECT_FALSE(side.screen_up);
+  EXPECT_TRUE(side.cursor_visible);
+}
+
+TEST_F(CardRun, ServicesAreReleasedInOrder) {
+  side.keys[1] = 1;
+  run();
+  std::vector<std::string> tail;
+  for (const auto& c : side.calls) {
+    if (c == "audio_close" || c == "screen_end" || c == "cursor_show" || c == "window_destroy") tail.push_back(c);
+  }
+  const std::vector<std::string> want = {"audio_close", "screen_end", "cursor_show", "window_destroy"};
+  EXPECT_EQ(tail, want);
+  EXPECT_TRUE(side.textures.empty());
+}
+
+TEST_F(CardRun, NoDisplayPrintsOneLineAndShutsDownInOrder) {
+  side.display_modes.clear();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run(), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("display"), std::string::npos) << err;
+  EXPECT_EQ(side.present_count, 0);
+  EXPECT_TRUE(side.cursor_visible);
+  EXPECT_EQ(side.calls.back(), "window_destroy");
+}
+
+TEST_F(CardRun, ScreenTheCardCannotOpenPrintsWhy) {
+  side.display_modes = {{1024, 768, 8, 1, 60}};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run(), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("8 bits"), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(side.present_count, 0);
+}
+
+}  // namespace

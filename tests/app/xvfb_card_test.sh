@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The real card under Xvfb. Usage: xvfb_card_test.sh <card binary> <banner.png> <banner_check> [full]
+# Always: no display, a depth-8 server, Escape held, SIGTERM, and a screenshot with the banner in
+# place. With "full": also the whole 1920-frame run, which must take 32 s (+/- 2 s) at 60 Hz.
+set -u
+card=$1
+banner=$2
+check=$3
+mode=${4:-}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export SDL_AUDIODRIVER=dummy
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+lines() { grep -c '' "$1"; }
+
+# 1. No display at all: one line on stderr, exit 0, at once.
+start=$(date +%s%N)
+env -u DISPLAY -u WAYLAND_DISPLAY "$card" 2>"$work/nodisp.err" >"$work/nodisp.out"; rc=$?
+ms=$(( ($(date +%s%N) - start) / 1000000 ))
+if [ $rc -eq 0 ] && [ "$(lines "$work/nodisp.err")" -eq 1 ] && [ ! -s "$work/nodisp.out" ] && [ $ms -lt 3000 ]; then
+  pass "no display: exit 0 in ${ms} ms: $(cat "$work/nodisp.err")"
+else
+  fail "no display: rc=$rc in ${ms} ms, stderr: $(cat "$work/nodisp.err")"
+fi
+
+# 2. A depth-8 server: the same.
+start=$(date +%s%N)
+xvfb-run -a -s "-screen 0 1024x768x8" "$card" 2>"$work/d8.err"; rc=$?
+ms=$(( ($(date +%s%N) - start) / 1000000 ))
+if [ $rc -eq 0 ] && [ "$(lines "$work/d8.err")" -eq 1 ] && grep -q "cannot open the screen" "$work/d8.err"; then
+  pass "depth 8: exit 0 in ${ms} ms: $(cat "$work/d8.err")"
+else
+  fail "depth 8: rc=$rc, stderr: $(cat "$work/d8.err")"
+fi
+
+# 3. On a 1920 x 1080 x 24 server: screenshot, Escape held, SIGTERM.
+cat >"$work/session.sh" <<'INNER'
+set -u
+card=$1; work=$2; banner=$3; check=$4
+"$card" 2>"$work/esc.err" & pid=$!
+sleep 3
+xdotool search --name "Merry Christmas" getwindowgeometry > "$work/geometry.txt" 2>&1
+import -window root "$work/shot.png"
+"$check" "$work/shot.png" "$banner" 1920 1080 > "$work/check.txt" 2>&1; echo $? > "$work/check.rc"
+xdotool keydown Escape; down=$(date +%s%N); sleep 0.1; xdotool keyup Escape
+wait $pid; echo $? > "$work/esc.rc"
+echo $(( ($(date +%s%N) - down) / 1000000 )) > "$work/esc.ms"
+"$card" 2>"$work/term.err" & pid=$!
+sleep 2
+kill -TERM $pid; sent=$(date +%s%N)
+wait $pid; echo $? > "$work/term.rc"
+echo $(( ($(date +%s%N) - sent) / 1000000 )) > "$work/term.ms"
+xdotool getmouselocation > /dev/null 2>&1
+INNER
+xvfb-run -a -s "-screen 0 1920x1080x24" bash "$work/session.sh" "$card" "$work" "$banner" "$check"
+if grep -q "Geometry: 1920x1080" "$work/geometry.txt" && grep -q "Position: 0,0" "$work/geometry.txt"; then
+  pass "full-screen window: $(tr '\n' ' ' < "$work/geometry.txt")"
+else
+  fail "window geometry: $(cat "$work/geometry.txt")"
+fi
+if [ "$(cat "$work/check.rc")" = 0 ]; then pass "screenshot: $(cat "$work/check.txt")"; else fail "screenshot: $(cat "$work/check.txt")"; fi
+if [ "$(cat "$work/esc.rc")" = 0 ] && [ "$(cat "$work/esc.ms")" -lt 1000 ] && [ ! -s "$work/esc.err" ]; then
+  pass "Escape held: exit 0 $(cat "$work/esc.ms") ms after keydown"
+else
+  fail "Escape held: rc=$(cat "$work/esc.rc") after $(cat "$work/esc.ms") ms, stderr: $(cat "$work/esc.err")"
+fi
+if [ "$(cat "$work/term.rc")" = 0 ] && [ "$(cat "$work/term.ms")" -lt 1000 ] && [ ! -s "$work/term.err" ]; then
+  pass "SIGTERM: exit 0 $(cat "$work/term.ms") ms after the signal"
+else
+  fail "SIGTERM: rc=$(cat "$work/term.rc") after $(cat "$work/term.ms") ms, stderr: $(cat "$work/term.err")"
+fi
+
+# 4. The whole run: 1920 frames at 60 Hz.
+if [ "$mode" = full ]; then
+  cat >"$work/full.sh" <<'INNER'
+start=$(date +%s%N); "$1" 2>"$2/full.err"; echo $? > "$2/full.rc"
+echo $(( ($(date +%s%N) - start) / 1000000 )) > "$2/full.ms"
+INNER
+  xvfb-run -a -s "-screen 0 1920x1080x24" bash "$work/full.sh" "$card" "$work"
+  ms=$(cat "$work/full.ms")
+  if [ "$(cat "$work/full.rc")" = 0 ] && [ "$ms" -ge 30000 ] && [ "$ms" -le 34000 ] && [ ! -s "$work/full.err" ]; then
+    pass "1920 frames in ${ms} ms"
+  else
+    fail "full run: rc=$(cat "$work/full.rc") in ${ms} ms, stderr: $(cat "$work/full.err")"
+  fi
+fi
+
+echo "$failures failed"
+[ $failures -eq 0 ]

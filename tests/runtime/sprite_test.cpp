@@ -1,0 +1,119 @@
+// Sprite draws as the platform receives them: culling, zoom, rotation, intensity, opacity.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "headless_screen.h"
+
+namespace {
+
+std::vector<std::uint8_t> solid(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+  std::vector<std::uint8_t> px;
+  for (int i = 0; i < w * h; ++i) px.insert(px.end(), {r, g, b, a});
+  return px;
+}
+
+TEST(SpriteDraw, CullIgnoresRotationAndUsesDisplayedSize) {
+  HeadlessScreen s(640, 480);
+  ASSERT_TRUE(s.opened);
+  ASSERT_TRUE(sprite_create(7, 32, 32, sprite_mode_alpha));
+  struct Case {
+    const char* name;
+    int x, y, zoom;
+    float angle;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"inside", 10, 10, 32, 0.0f, true},
+      {"just off the left", -32, 100, 32, 0.0f, false},
+      {"one column in on the left", -31, 100, 32, 0.0f, true},
+      {"just off the right", 640, 100, 32, 0.0f, false},
+      {"just off the bottom", 100, 480, 32, 0.0f, false},
+      {"just off the top", 100, -32, 32, 0.0f, false},
+      // Turned by 45 degrees a corner would reach 6 px into the screen; the box test ignores that.
+      {"turned, box just off the left", -32, 100, 32, 45.0f, false},
+      {"zoomed small, just off the left", -16, 100, 16, 0.0f, false},
+      {"zoomed small, one column in", -15, 100, 16, 0.0f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sprite_set_zoom(7, c.zoom, c.zoom);
+    sprite_set_rotation(7, c.angle, 0);
+    s.side.pending.draws.clear();
+    sprite_draw_keyed(7, c.x, c.y, 200);
+    EXPECT_EQ(s.side.pending.draws.size(), c.drawn ? 1u : 0u);
+  }
+}
+
+TEST(SpriteDraw, RecordsZoomRotationIntensityAndOpacity) {
+  HeadlessScreen s;
+  ASSERT_TRUE(sprite_create(3, 32, 32, sprite_mode_alpha));
+  sprite_set_zoom(3, 18, 18);
+  sprite_set_rotation(3, 90.0f, 0);
+  sprite_set_rotation(3, -3.5f, 1);  // any mode but 0 adds
+  sprite_draw_keyed(3, 5, 6, 136);
+  sprite_draw(3, 7, 8);
+  sprite_draw_keyed(3, 9, 10);
+  sprite_draw_keyed(3, 9, 10, 999);
+  ASSERT_EQ(s.side.pending.draws.size(), 4u);
+  const auto& keyed = s.side.pending.draws[0];
+  EXPECT_EQ(keyed.texture, 3);
+  EXPECT_EQ(keyed.x, 5);
+  EXPECT_EQ(keyed.y, 6);
+  EXPECT_EQ(keyed.w, 18);
+  EXPECT_EQ(keyed.h, 18);
+  EXPECT_FLOAT_EQ(keyed.angle, 86.5f);
+  EXPECT_EQ(keyed.intensity, 136);
+  EXPECT_TRUE(keyed.keyed);
+  const auto& opaque = s.side.pending.draws[1];
+  EXPECT_FALSE(opaque.keyed);
+  EXPECT_EQ(opaque.intensity, 255);
+  EXPECT_EQ(s.side.pending.draws[2].intensity, 255);  // three-argument form: full intensity
+  EXPECT_EQ(s.side.pending.draws[3].intensity, 255);  // clamped
+}
+
+TEST(SpriteTable, EmptyNumbersDoNothingAndReuseReleasesTheOld) {
+  HeadlessScreen s;
+  sprite_draw(42, 0, 0);
+  sprite_draw_keyed(42, 0, 0, 100);
+  sprite_set_zoom(42, 5, 5);
+  sprite_set_rotation(42, 5.0f, 0);
+  sprite_set_color_key(42, 0);
+  EXPECT_TRUE(s.side.pending.draws.empty());
+  EXPECT_EQ(sprite_find(42), nullptr);
+
+  ASSERT_TRUE(sprite_create(42, 4, 4, sprite_mode_alpha));
+  sprite_set_zoom(42, 9, 9);
+  ASSERT_TRUE(sprite_create(42, 2, 3, sprite_mode_alpha));
+  const Sprite* sp = sprite_find(42);
+  ASSERT_NE(sp, nullptr);
+  EXPECT_EQ(sp->display_width, 2);  // the new sprite starts unzoomed
+  EXPECT_EQ(s.side.textures.at(42).width, 2);
+  EXPECT_EQ(s.side.textures.at(42).height, 3);
+}
+
+TEST(SpriteTable, CreatedSpriteIsOpaqueBlackAndNeedsAnOpenScreen) {
+  {
+    HeadlessScreen s;
+    ASSERT_TRUE(sprite_create(1, 3, 2, sprite_mode_alpha));
+    EXPECT_EQ(s.side.textures.at(1).rgba, solid(3, 2, 0, 0, 0, 255));
+  }
+  platform::HeadlessPlatform side;
+  platform::install(&side);
+  EXPECT_EQ(sprite_create(1, 3, 2, sprite_mode_alpha), 0);
+  EXPECT_EQ(sprite_find(1), nullptr);
+  platform::install(nullptr);
+}
+
+TEST(SpriteColorKey, OnlyTheExactKeyColourTurnsTransparent) {
+  HeadlessScreen s;
+  // Pixels: black, (0,0,1), (1,1,1), white; alphas deliberately mixed.
+  const std::vector<std::uint8_t> px = {0, 0, 0, 255, 0, 0, 1, 17, 1, 1, 1, 0, 255, 255, 255, 128};
+  ASSERT_TRUE(sprite_create_from_pixels(9, 4, 1, px));
+  sprite_set_color_key(9, 0xFF000000u);  // the alpha byte of the key plays no part
+  const std::vector<std::uint8_t> want = {0, 0, 0, 0, 0, 0, 1, 255, 1, 1, 1, 255, 255, 255, 255, 255};
+  EXPECT_EQ(s.side.textures.at(9).rgba, want);
+  EXPECT_TRUE(sprite_find(9)->has_key);
+}
+
+}  // namespace
