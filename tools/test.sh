@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with warnings as errors and runs every test: the
+# unit tests under AddressSanitizer and UBSan, a bounded fuzzing run of the data-block decoder,
+# then the whole suite (unit and Xvfb tests) in the normal build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/setup.sh
+jobs=$(nproc)
+
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSNOWCARD_WERROR=ON -DSNOWCARD_SANITIZE=ON \
+  -DSNOWCARD_BENCH=OFF >/dev/null
+cmake --build build-sanitize -j"$jobs"
+ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -LE xvfb
+
+if [ -f tests/fuzz/run.sh ]; then
+  bash tests/fuzz/run.sh
+fi
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNOWCARD_WERROR=ON >/dev/null
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
