@@ -86,6 +86,32 @@ std::vector<std::uint8_t> Canvas::to_rgb8() const {
   return out;
 }
 
+namespace {
+
+bool mostly_inside(const Sdf& sdf, int x, int y) {
+  int inside = 0;
+  for (int sy = 0; sy < 4; ++sy)
+    for (int sx = 0; sx < 4; ++sx)
+      if (sdf(x + (sx + 0.5) / 4, y + (sy + 0.5) / 4) <= 0) ++inside;
+  return inside >= 8;
+}
+
+void put_opaque(std::uint8_t* out, Rgb c) {
+  out[0] = to_byte(c.r), out[1] = to_byte(c.g), out[2] = to_byte(c.b);
+  // The card keys out exact black, so an opaque pixel that rounds to black becomes (1,1,1).
+  if (out[0] == 0 && out[1] == 0 && out[2] == 0) out[0] = out[1] = out[2] = 1;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> Canvas::to_keyed_rgb8(const Sdf& shape) const {
+  std::vector<std::uint8_t> out(pixels_.size() * 3, 0);
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x)
+      if (mostly_inside(shape, x, y)) put_opaque(&out[(static_cast<std::size_t>(y) * width_ + x) * 3], at(x, y));
+  return out;
+}
+
 KeyedSheet::KeyedSheet(int width, int height)
     : width_(width),
       height_(height),
@@ -96,11 +122,7 @@ void KeyedSheet::fill(const Sdf& sdf, const Shader& shader, int x0, int y0, int 
   x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, width_), y1 = std::min(y1, height_);
   for (int y = y0; y < y1; ++y) {
     for (int x = x0; x < x1; ++x) {
-      int inside = 0;
-      for (int sy = 0; sy < 4; ++sy)
-        for (int sx = 0; sx < 4; ++sx)
-          if (sdf(x + (sx + 0.5) / 4, y + (sy + 0.5) / 4) <= 0) ++inside;
-      if (inside < 8) continue;
+      if (!mostly_inside(sdf, x, y)) continue;
       const double cx = x + 0.5, cy = y + 0.5;
       mask_[index(x, y)] = 1;
       colour_[index(x, y)] = shader(cx, cy, sdf(cx, cy));
@@ -110,14 +132,8 @@ void KeyedSheet::fill(const Sdf& sdf, const Shader& shader, int x0, int y0, int 
 
 std::vector<std::uint8_t> KeyedSheet::to_rgb8() const {
   std::vector<std::uint8_t> out(mask_.size() * 3, 0);
-  for (std::size_t i = 0; i < mask_.size(); ++i) {
-    if (!mask_[i]) continue;
-    out[i * 3 + 0] = to_byte(colour_[i].r);
-    out[i * 3 + 1] = to_byte(colour_[i].g);
-    out[i * 3 + 2] = to_byte(colour_[i].b);
-    // The card keys out exact black, so an opaque pixel that rounds to black becomes (1,1,1).
-    if (out[i * 3] == 0 && out[i * 3 + 1] == 0 && out[i * 3 + 2] == 0) out[i * 3] = out[i * 3 + 1] = out[i * 3 + 2] = 1;
-  }
+  for (std::size_t i = 0; i < mask_.size(); ++i)
+    if (mask_[i]) put_opaque(&out[i * 3], colour_[i]);
   return out;
 }
 

@@ -49,6 +49,9 @@ class Canvas {
 
   // 8-bit RGB bytes, row by row.
   std::vector<std::uint8_t> to_rgb8() const;
+  // The same, keyed: pixels the shape covers by half or more (4x4 samples) keep their colour and
+  // never come out as exact black; all others become exact black, the card's transparent colour.
+  std::vector<std::uint8_t> to_keyed_rgb8(const Sdf& shape) const;
 
  private:
   int width_, height_;

@@ -26,6 +26,20 @@ struct FaceDeleter {
   void operator()(FT_Face f) const { FT_Done_Face(f); }
 };
 
+// Decodes UTF-8; the lettering is our own text, so malformed input is not expected.
+std::vector<char32_t> code_points(std::string_view text) {
+  std::vector<char32_t> out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+    char32_t c = extra == 0 ? b : b & (0x3F >> extra);
+    for (int k = 1; k <= extra && i + k < text.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    out.push_back(c);
+    i += extra + 1;
+  }
+  return out;
+}
+
 struct Placed {
   int x, y, w, h;
   std::vector<unsigned char> bits;
@@ -54,7 +68,7 @@ Mask lettering_render(const std::string& font_path, int pixel_size, std::string_
   long pen = 0;  // 26.6
   FT_UInt previous = 0;
   int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
-  for (unsigned char ch : text) {
+  for (char32_t ch : code_points(text)) {
     const FT_UInt index = FT_Get_Char_Index(face.get(), ch);
     if (previous && FT_HAS_KERNING(face.get())) {
       FT_Vector k;

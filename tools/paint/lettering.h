@@ -20,7 +20,7 @@ struct Mask {
 // The path of a font file of the URW base 35 set, e.g. "Z003-MediumItalic.otf".
 std::string urw_font_path(std::string_view file_name);
 
-// Renders one line, unhinted with fractional pen positions, cropped to its ink.
+// Renders one line of UTF-8 text, unhinted with fractional pen positions, cropped to its ink.
 Mask lettering_render(const std::string& font_path, int pixel_size, std::string_view text);
 
 // The mask grown by radius pixels in every direction (a round pen), with a soft edge.

@@ -1,0 +1,55 @@
+// paint: draws the card's pictures into an asset_sets folder (common/, a/, b/ below it).
+// Usage: paint <asset_sets folder>. The same build always writes the same bytes.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "j2k_file.h"
+#include "pictures.h"
+#include "png_file.h"
+
+namespace {
+
+// The card's loader takes at most 19,998 bytes of background; ~17 KB keeps a margin.
+constexpr std::size_t kBackgroundTarget = 17'400;
+constexpr std::size_t kBackgroundLimit = 19'998;
+
+void write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+  std::printf("%s: %zu bytes\n", path.string().c_str(), bytes.size());
+}
+
+void write_png(const std::filesystem::path& path, const paint::Picture& p) {
+  write_file(path, paint::png_encode_rgb(p.width, p.height, p.rgb));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <asset_sets folder>\n", argv[0]);
+    return 2;
+  }
+  const std::filesystem::path root = argv[1];
+  try {
+    const paint::Picture background = paint::background_paint();
+    write_file(root / "common" / "background.j2k",
+               paint::j2k_encode_rgb_within(background.width, background.height, background.rgb, kBackgroundTarget,
+                                            kBackgroundLimit));
+    write_png(root / "common" / "icon.png", paint::icon_paint());
+    for (char set : {'a', 'b'}) {
+      const std::filesystem::path folder = root / std::string(1, set);
+      write_png(folder / "flakes.png", paint::flakes_paint(set));
+      write_png(folder / "banner.png", paint::banner_paint(set));
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "paint: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
