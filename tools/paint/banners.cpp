@@ -62,15 +62,14 @@ Picture banner_plaque() {
   const Rgb gold_dark = rgb8(168, 118, 40), gold_light = rgb8(252, 224, 142);
   const Vec centre{kWidth / 2.0, kHeight / 2.0};
   auto outline = [centre](double x, double y) { return sdf_rounded_box(x, y, centre, {274, 58}, 22); };
-  Canvas c(kWidth, kHeight, gold_dark);
-
   // Gilt frame: a rounded ridge, brighter towards the top.
-  c.fill(outline,
-         [&](double, double y, double d) {
-           const double ridge = 1 - std::abs(-d - 3.5) / 3.5;
-           return rgb_mix(gold_dark, gold_light, clamp01(0.25 + 0.6 * ridge + 0.35 * (1 - y / kHeight)));
-         },
-         1.0, 0, 0, kWidth, kHeight);
+  auto gilt = [&](double, double y, double d) {
+    const double ridge = 1 - std::abs(std::max(-d, 0.0) - 3.5) / 3.5;
+    return rgb_mix(gold_dark, gold_light, clamp01(0.25 + 0.6 * ridge + 0.35 * (1 - y / kHeight)));
+  };
+  Canvas c(kWidth, kHeight, gold_dark);
+  c.bleed(outline, gilt, 0, 0, kWidth, kHeight);
+  c.fill(outline, gilt, 1.0, 0, 0, kWidth, kHeight);
   const Rgb red_top = rgb8(150, 30, 44), red_bottom = rgb8(92, 12, 28);
   c.fill([centre](double x, double y) { return sdf_rounded_box(x, y, centre, {267, 51}, 16); },
          [&](double x, double y, double) {
@@ -111,9 +110,16 @@ Picture banner_ribbon() {
   const Rgb green_top = rgb8(34, 128, 74), green_bottom = rgb8(16, 84, 46);
   const Rgb tail_light = rgb8(22, 98, 56), tail_dark = rgb8(12, 62, 34);
   const Rgb gold = rgb8(240, 198, 96);
+  auto tail_colour = [&](double, double y, double) {
+    return rgb_mix(tail_light, tail_dark, clamp01((y - tail_top) / (tail_bottom - tail_top)));
+  };
+  auto body_colour = [&](double x, double y, double) {
+    return rgb_mix(green_top, green_bottom, clamp01((y - body_top(x)) / kBody));
+  };
   Canvas c(kWidth, kHeight, tail_dark);
-  c.fill(tails, [&](double, double y, double) { return rgb_mix(tail_light, tail_dark, (y - tail_top) / (tail_bottom - tail_top)); },
-         1.0, 0, 0, kWidth, kHeight);
+  c.bleed(tails, tail_colour, 0, 0, kWidth, kHeight);
+  c.bleed(body, body_colour, 0, 0, kWidth, kHeight);
+  c.fill(tails, tail_colour, 1.0, 0, 0, kWidth, kHeight);
   // The folds where the tails turn under the body.
   const double bottom_end = body_top(kBodyLeft) + kBody;
   for (int side = 0; side < 2; ++side) {
@@ -121,12 +127,7 @@ Picture banner_ribbon() {
     const std::vector<Vec> fold = {{sx, bottom_end - 1}, {inner, bottom_end - 1}, {inner, tail_bottom}};
     c.fill([&](double x, double y) { return sdf_polygon(x, y, fold); }, rgb8(6, 40, 22), 1.0, 0, 0, kWidth, kHeight);
   }
-  c.fill(body,
-         [&](double x, double y, double) {
-           const double t = (y - body_top(x)) / kBody;
-           return rgb_mix(green_top, green_bottom, t);
-         },
-         1.0, 0, 0, kWidth, kHeight);
+  c.fill(body, body_colour, 1.0, 0, 0, kWidth, kHeight);
   // Gold piping along both edges of the body.
   c.fill([&](double x, double y) {
            const double top = body_top(x);

@@ -73,6 +73,19 @@ void Canvas::fill(const Sdf& sdf, Rgb colour, double opacity, int x0, int y0, in
   fill(sdf, [colour](double, double, double) { return colour; }, opacity, x0, y0, x1, y1);
 }
 
+void Canvas::bleed(const Sdf& sdf, const Shader& shader, int x0, int y0, int x1, int y1) {
+  x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, width_), y1 = std::min(y1, height_);
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const double cx = x + 0.5, cy = y + 0.5, d = sdf(cx, cy);
+      if (d <= 1.5) at(x, y) = shader(cx, cy, d);
+    }
+}
+
+void Canvas::bleed(const Sdf& sdf, Rgb colour, int x0, int y0, int x1, int y1) {
+  bleed(sdf, [colour](double, double, double) { return colour; }, x0, y0, x1, y1);
+}
+
 static std::uint8_t to_byte(double v) { return static_cast<std::uint8_t>(std::lround(clamp01(v) * 255.0)); }
 
 std::vector<std::uint8_t> Canvas::to_rgb8() const {

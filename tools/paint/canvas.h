@@ -46,6 +46,10 @@ class Canvas {
   // Paints a shape with one-pixel analytic anti-aliasing, over the pixel box [x0,x1) x [y0,y1).
   void fill(const Sdf& sdf, const Shader& shader, double opacity, int x0, int y0, int x1, int y1);
   void fill(const Sdf& sdf, Rgb colour, double opacity, int x0, int y0, int x1, int y1);
+  // Paints the shape's colour, hard, out to 1.5 px past its edge. Done before the fills, it makes a
+  // keyed picture's outline blend with the shape's own colour rather than whatever lies beneath.
+  void bleed(const Sdf& sdf, const Shader& shader, int x0, int y0, int x1, int y1);
+  void bleed(const Sdf& sdf, Rgb colour, int x0, int y0, int x1, int y1);
 
   // 8-bit RGB bytes, row by row.
   std::vector<std::uint8_t> to_rgb8() const;

@@ -38,8 +38,13 @@ Picture icon_paint() {
   auto outline = [&](double x, double y) { return std::min({tree(x, y), star(x, y), trunk(x, y)}); };
 
   const Rgb dark = rgb8(20, 96, 52), lit = rgb8(44, 150, 80), snow = rgb8(240, 246, 255);
+  const Rgb bark = rgb8(120, 76, 44);
+  auto star_colour = [](double, double y, double) { return rgb_mix(rgb8(255, 242, 160), rgb8(246, 180, 40), (y - 1) / 8); };
   Canvas c(kSize, kSize, dark);
-  c.fill(trunk, rgb8(120, 76, 44), 1.0, 0, 0, kSize, kSize);
+  c.bleed(trunk, bark, 0, 0, kSize, kSize);
+  c.bleed(tree, [&](double x, double, double) { return x > kMid ? lit : dark; }, 0, 0, kSize, kSize);
+  c.bleed(star, star_colour, 0, 0, kSize, kSize);
+  c.fill(trunk, bark, 1.0, 0, 0, kSize, kSize);
   for (int i = 0; i < 3; ++i) {
     const auto t = tier(i);
     c.fill([&](double x, double y) { return sdf_polygon(x, y, t); },
@@ -52,8 +57,7 @@ Picture icon_paint() {
   const Rgb bauble_colours[] = {rgb8(230, 40, 48), rgb8(255, 206, 64), rgb8(255, 206, 64), rgb8(230, 40, 48)};
   for (int i = 0; i < 4; ++i)
     c.fill([&](double x, double y) { return sdf_circle(x, y, baubles[i], 1.5); }, bauble_colours[i], 1.0, 0, 0, kSize, kSize);
-  c.fill(star, [](double, double y, double) { return rgb_mix(rgb8(255, 242, 160), rgb8(246, 180, 40), (y - 1) / 8); }, 1.0,
-         0, 0, kSize, kSize);
+  c.fill(star, star_colour, 1.0, 0, 0, kSize, kSize);
   return {kSize, kSize, c.to_keyed_rgb8(outline)};
 }
 

@@ -1,0 +1,118 @@
+// The background: a raw JPEG 2000 codestream small enough for the card's loader, which OpenJPEG
+// decodes from memory to an 800 x 600 picture of three 8-bit components.
+#include <gtest/gtest.h>
+#include <openjpeg.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "asset_file.h"
+
+namespace {
+
+constexpr std::size_t kMaxBytes = 19'998;
+
+struct MemoryIn {
+  const std::vector<std::uint8_t>* bytes;
+  std::size_t pos = 0;
+};
+
+OPJ_SIZE_T memory_read(void* dst, OPJ_SIZE_T n, void* user) {
+  auto* m = static_cast<MemoryIn*>(user);
+  if (m->pos >= m->bytes->size()) return static_cast<OPJ_SIZE_T>(-1);
+  const std::size_t take = std::min(n, m->bytes->size() - m->pos);
+  std::memcpy(dst, m->bytes->data() + m->pos, take);
+  m->pos += take;
+  return take;
+}
+
+OPJ_OFF_T memory_skip(OPJ_OFF_T n, void* user) {
+  auto* m = static_cast<MemoryIn*>(user);
+  const auto pos = static_cast<OPJ_OFF_T>(m->pos), size = static_cast<OPJ_OFF_T>(m->bytes->size());
+  n = std::clamp(n, -pos, size - pos);
+  m->pos = static_cast<std::size_t>(pos + n);
+  return n;
+}
+
+OPJ_BOOL memory_seek(OPJ_OFF_T offset, void* user) {
+  auto* m = static_cast<MemoryIn*>(user);
+  if (offset < 0 || static_cast<std::size_t>(offset) > m->bytes->size()) return OPJ_FALSE;
+  m->pos = static_cast<std::size_t>(offset);
+  return OPJ_TRUE;
+}
+
+struct CodecDeleter {
+  void operator()(opj_codec_t* c) const { opj_destroy_codec(c); }
+};
+struct StreamDeleter {
+  void operator()(opj_stream_t* s) const { opj_stream_destroy(s); }
+};
+struct ImageDeleter {
+  void operator()(opj_image_t* i) const { opj_image_destroy(i); }
+};
+using DecodedImage = std::unique_ptr<opj_image_t, ImageDeleter>;
+
+DecodedImage j2k_decode(const std::vector<std::uint8_t>& bytes) {
+  MemoryIn in{&bytes};
+  std::unique_ptr<opj_stream_t, StreamDeleter> stream(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE));
+  opj_stream_set_user_data(stream.get(), &in, nullptr);
+  opj_stream_set_user_data_length(stream.get(), bytes.size());
+  opj_stream_set_read_function(stream.get(), memory_read);
+  opj_stream_set_skip_function(stream.get(), memory_skip);
+  opj_stream_set_seek_function(stream.get(), memory_seek);
+  std::unique_ptr<opj_codec_t, CodecDeleter> codec(opj_create_decompress(OPJ_CODEC_J2K));
+  opj_dparameters_t parameters;
+  opj_set_default_decoder_parameters(&parameters);
+  if (!opj_setup_decoder(codec.get(), &parameters)) return nullptr;
+  opj_image_t* raw = nullptr;
+  if (!opj_read_header(stream.get(), codec.get(), &raw)) return nullptr;
+  DecodedImage image(raw);
+  if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get()))
+    return nullptr;
+  return image;
+}
+
+TEST(Background, IsARawCodestreamWithinTheLoaderLimit) {
+  const std::vector<std::uint8_t> bytes = asset_read("common/background.j2k");
+  EXPECT_LE(bytes.size(), kMaxBytes);
+  ASSERT_GE(bytes.size(), 4u);
+  // SOC then SIZ: a bare codestream, not a JP2 box file.
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 4), (std::vector<std::uint8_t>{0xFF, 0x4F, 0xFF, 0x51}));
+}
+
+TEST(Background, DecodesTo800x600WithThree8BitComponents) {
+  const DecodedImage image = j2k_decode(asset_read("common/background.j2k"));
+  ASSERT_NE(image, nullptr) << "OpenJPEG cannot decode the background";
+  EXPECT_EQ(image->x1 - image->x0, 800u);
+  EXPECT_EQ(image->y1 - image->y0, 600u);
+  ASSERT_EQ(image->numcomps, 3u);
+  for (OPJ_UINT32 k = 0; k < 3; ++k) {
+    SCOPED_TRACE("component " + std::to_string(k));
+    const opj_image_comp_t& c = image->comps[k];
+    EXPECT_EQ(c.w, 800u);
+    EXPECT_EQ(c.h, 600u);
+    EXPECT_EQ(c.prec, 8u);
+    EXPECT_EQ(c.sgnd, 0u);
+    EXPECT_EQ(c.dx, 1u);
+    EXPECT_EQ(c.dy, 1u);
+  }
+}
+
+// The night sky above, moonlit snow below: the top rows decode much darker than the bottom rows.
+TEST(Background, NightSkyIsDarkerThanTheSnow) {
+  const DecodedImage image = j2k_decode(asset_read("common/background.j2k"));
+  ASSERT_NE(image, nullptr);
+  ASSERT_EQ(image->numcomps, 3u);
+  auto band_mean = [&](OPJ_UINT32 y0, OPJ_UINT32 y1) {
+    double sum = 0;
+    for (OPJ_UINT32 k = 0; k < 3; ++k)
+      for (OPJ_UINT32 y = y0; y < y1; ++y)
+        for (OPJ_UINT32 x = 0; x < image->comps[k].w; ++x) sum += image->comps[k].data[y * image->comps[k].w + x];
+    return sum / (3.0 * (y1 - y0) * image->comps[0].w);
+  };
+  const double sky = band_mean(0, 60), snow = band_mean(540, 600);
+  EXPECT_LT(sky * 3, snow) << "sky mean " << sky << ", snow mean " << snow;
+}
+
+}  // namespace
