@@ -151,6 +151,14 @@ class Writer {
     c.effect = effect;
     c.param = param;
   }
+  // Puts a command where a note's volume command was. Only allowed when that volume is the
+  // sample's own, which the note then gets anyway.
+  void effect_over_volume(int row, Channel ch, int effect, int param, const Sample& sample) {
+    Cell& c = at(row, ch);
+    if (c.effect != kVolume || c.param != sample.volume) throw std::logic_error("the volume command is needed");
+    c.effect = effect;
+    c.param = param;
+  }
 
  private:
   std::vector<Pattern>& patterns_;
@@ -161,8 +169,9 @@ void write_lead(Writer& w, const Section& s, int volume) {
   for (const Note& n : s.melody) {
     w.note(n.start, kLead, kSampleLead, n.pitch - kLeadC1);
     if (n.length > 1) w.effect(n.start, kLead, kVolume, volume);
-    // Long notes get a gentle vibrato once they have settled.
-    for (int r = n.start + 4; r < n.start + n.length - 1; ++r) w.effect(r, kLead, kVibrato, r == n.start + 4 ? 0x52 : 0);
+    // Long notes get a gentle vibrato once they have settled (speed 5, depth 2; 400 continues it).
+    if (n.length >= 8)
+      for (int r = n.start + 4; r < n.start + n.length - 1; ++r) w.effect(r, kLead, kVibrato, r == n.start + 4 ? 0x52 : 0);
     // A short breath before the next note, so repeated notes are heard as such.
     if (n.length > 1) w.effect(n.start + n.length - 1, kLead, kExtended, kNoteCut | 3);
   }
@@ -182,7 +191,7 @@ void write_bass(Writer& w, const Section& s, bool bounce, int volume) {
     const int row = half * (kBar / 2);
     if (!bounce) {
       w.note(row, kBass, kSampleBass, (new_chord ? bass_root(c) : bass_fifth(c)) - kBassC1);
-      if (row > 0) w.effect(row, kBass, kVolume, volume);
+      w.effect(row, kBass, kVolume, volume);
       w.effect(row + 7, kBass, kExtended, kNoteCut | 3);
       continue;
     }
@@ -229,8 +238,7 @@ void write_drums(Writer& w, bool busy) {
     const int row = bar * kBar;
     for (int beat : {0, 8}) {
       w.note(row + beat, kDrums, kSampleKick, kC2);
-      // Row 0 of the song sets the speed instead; the kick's own volume is the same.
-      if (row + beat > 0) w.effect(row + beat, kDrums, kVolume, level::kKick);
+      w.effect(row + beat, kDrums, kVolume, level::kKick);
     }
     for (int step : {2, 4, 6, 10, 12, 14}) {
       const bool on_beat = step % 4 == 0;
@@ -249,7 +257,7 @@ Module jingle_bells() {
   Module m;
   m.title = "Jingle Bells";
   m.samples = {instrument_lead(), instrument_bass(), instrument_celesta(), instrument_kick(), instrument_sleigh_bells()};
-  // Row 0 carries the speed and tempo instead of volumes, so those notes play at the samples' own.
+  // The samples' own volumes match the song's first notes, whose cells carry speed and tempo.
   m.samples[kSampleBass - 1].volume = level::kBassVerse;
   m.samples[kSampleKick - 1].volume = level::kKick;
 
@@ -261,8 +269,8 @@ Module jingle_bells() {
   write_bass(verse_writer, v, false, level::kBassVerse);
   write_celesta_arpeggio(verse_writer, v);
   write_drums(verse_writer, false);
-  verse_writer.effect(0, kDrums, kSpeedTempo, kSpeed);
-  verse_writer.effect(0, kBass, kSpeedTempo, kTempo);
+  verse_writer.effect_over_volume(0, kDrums, kSpeedTempo, kSpeed, m.samples[kSampleKick - 1]);
+  verse_writer.effect_over_volume(0, kBass, kSpeedTempo, kTempo, m.samples[kSampleBass - 1]);
 
   Writer chorus_writer(m.patterns, kPatternsPerSection);
   write_lead(chorus_writer, c, level::kLeadChorus);
