@@ -71,8 +71,6 @@ class KeyedSheet {
   int height() const { return height_; }
   // Marks the pixels the shape covers and colours them with the shader at the pixel centre.
   void fill(const Sdf& sdf, const Shader& shader, int x0, int y0, int x1, int y1);
-  bool opaque(int x, int y) const { return mask_[index(x, y)] != 0; }
-  Rgb& colour(int x, int y) { return colour_[index(x, y)]; }
   std::vector<std::uint8_t> to_rgb8() const;
 
  private:
