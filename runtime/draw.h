@@ -8,6 +8,9 @@ inline constexpr int draw_mode_all_channels = 256;
 
 // Makes `sprite` the drawing target; 0 when it does not exist.
 int sprite_begin_drawing(int sprite);
+// Chooses how drawing combines with the target: draw_mode_blend composites by alpha,
+// draw_mode_all_channels writes all four bytes; any other mode (0 at every begin) writes red,
+// green and blue and keeps the target's alpha.
 void draw_set_mode(int mode);
 // Draws image `image` with its top-left corner at (x, y), clipped to the target.
 void draw_image(int image, int x, int y);

@@ -1,0 +1,77 @@
+// The music packing: LZMA SDK output that the SDK's one-call decoder (as the runtime uses it)
+// turns back into the module, the same bytes on every run.
+#include <gtest/gtest.h>
+
+#include <lzma/LzmaDec.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "assets/embed/module_packer.h"
+#include "tests/assets/card_fixture.h"
+
+namespace {
+
+void* lzma_alloc(void*, size_t size) { return std::malloc(size); }
+void lzma_free(void*, void* address) { std::free(address); }
+ISzAlloc allocator = {lzma_alloc, lzma_free};
+
+// Decodes `length` bytes the way the program does: properties, raw stream, known length.
+std::vector<std::uint8_t> lzma_decode(const std::vector<std::uint8_t>& packed, std::size_t length, ELzmaStatus& status) {
+  std::vector<std::uint8_t> out(length);
+  SizeT out_length = length;
+  SizeT in_length = packed.size() - LZMA_PROPS_SIZE;
+  const SRes result = LzmaDecode(out.data(), &out_length, packed.data() + LZMA_PROPS_SIZE, &in_length, packed.data(),
+                                 LZMA_PROPS_SIZE, LZMA_FINISH_ANY, &status, &allocator);
+  EXPECT_EQ(result, SZ_OK);
+  out.resize(out_length);
+  return out;
+}
+
+struct PackCase {
+  const char* name;
+  std::vector<std::uint8_t> module;
+};
+
+class ModulePacking : public ::testing::TestWithParam<PackCase> {};
+
+TEST_P(ModulePacking, UnpacksToTheSameBytes) {
+  const std::vector<std::uint8_t>& module = GetParam().module;
+  const std::vector<std::uint8_t> packed = pack_module(module);
+  ASSERT_GT(packed.size(), static_cast<std::size_t>(LZMA_PROPS_SIZE));
+  ELzmaStatus status;
+  EXPECT_EQ(lzma_decode(packed, module.size(), status), module);
+  // No end marker: the decoder stops on the known length.
+  EXPECT_EQ(status, LZMA_STATUS_MAYBE_FINISHED_WITHOUT_MARK);
+}
+
+TEST_P(ModulePacking, PacksToTheSameBytesEveryTime) {
+  const std::vector<std::uint8_t>& module = GetParam().module;
+  EXPECT_EQ(pack_module(module), pack_module(module));
+}
+
+INSTANTIATE_TEST_SUITE_P(, ModulePacking,
+                         ::testing::Values(PackCase{"module_sized", synthetic_module(8514)},
+                                           PackCase{"largest_module", synthetic_module(20000)},
+                                           PackCase{"one_byte", {0x42}},
+                                           PackCase{"noise", noise(3000)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PackedModule, WritesTheChosenProperties) {
+  const std::vector<std::uint8_t> packed = pack_module(synthetic_module(8514));
+  ASSERT_GE(packed.size(), 5u);
+  // (pb 2 x 5 + lp 0) x 9 + lc 3 = 93, then the 64 KiB dictionary, little-endian.
+  const std::vector<std::uint8_t> header(packed.begin(), packed.begin() + 5);
+  EXPECT_EQ(header, (std::vector<std::uint8_t>{0x5D, 0x00, 0x00, 0x01, 0x00}));
+}
+
+TEST(PackedModule, UnpackRefusesAStreamCutShort) {
+  const std::vector<std::uint8_t> module = synthetic_module(8514);
+  std::vector<std::uint8_t> packed = pack_module(module);
+  EXPECT_TRUE(unpack_module(packed, module.size()).has_value());
+  packed.resize(packed.size() / 2);
+  EXPECT_FALSE(unpack_module(packed, module.size()).has_value());
+  EXPECT_FALSE(unpack_module({packed.data(), 4}, module.size()).has_value());
+}
+
+}  // namespace
