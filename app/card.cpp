@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "assets/data_block.h"
+#include "assets/sprite_preparation.h"
 #include "runtime/data.h"
 #include "runtime/desktop.h"
 #include "runtime/image.h"
@@ -24,6 +25,7 @@ void make_assets(const CardData& data) {
   card.asset_buffer = decode_data_block(data.background_length - 1);
   data_restore(data.music_block);
   card.packed_buffer = decode_data_block(data.music_packed_length - 1);
+  prepare_flake_and_banner_sprites(data);
 }
 
 void draw_background() {
@@ -87,6 +89,7 @@ bool card_start(const CardData& data) {
   sound_init();
   sprite_init();
   keyboard_init();
+  set_window_icon(data);
   if (!screen_open(card.screen_width, card.screen_height, desktop_depth(0), "Merry Christmas", 1)) {
     std::fprintf(stderr, "snowcard: cannot open the screen: %s\n", screen_error().c_str());
     release_services();
