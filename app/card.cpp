@@ -54,30 +54,6 @@ WordPlacement greeting_word(int music_row, int screen_width, int screen_height) 
 
 const CardState& card_state() { return card; }
 
-bool card_frame_pass() {
-  keyboard_examine();
-  screen_flip();
-  screen_clear(0);
-  ++card.frame_counter;
-  draw_background();
-  const WordPlacement word = greeting_word(0, card.screen_width, card.screen_height);
-  sprite_draw_keyed(word.sprite, word.x, word.y);
-  sprite_draw_keyed(sprite_banner, card.screen_width / 2 - 275, card.screen_height - 120);
-  if (key_pushed(key_escape)) return true;
-  return card.frame_counter == last_frame;
-}
-
-void card_shutdown() { release_services(); }
-
-int card_run(const CardData& data) {
-  if (card_start(data)) {
-    while (!card_frame_pass()) {
-    }
-    card_shutdown();
-  }
-  return 0;
-}
-
 bool card_start(const CardData& data) {
   card = CardState{};
   data_set_area(data.area);
@@ -101,4 +77,29 @@ bool card_start(const CardData& data) {
   screen_clear(0);
   draw_background();
   return true;
+}
+
+bool card_frame_pass() {
+  keyboard_examine();
+  screen_flip();
+  screen_clear(0);
+  ++card.frame_counter;
+  draw_background();
+  // NOTE: no music service plays yet, so the row is 0 and the word is "Holidays !!!".
+  const WordPlacement word = greeting_word(0, card.screen_width, card.screen_height);
+  sprite_draw_keyed(word.sprite, word.x, word.y);
+  sprite_draw_keyed(sprite_banner, card.screen_width / 2 - 275, card.screen_height - 120);
+  if (key_pushed(key_escape)) return true;
+  return card.frame_counter == last_frame;
+}
+
+void card_shutdown() { release_services(); }
+
+int card_run(const CardData& data) {
+  if (card_start(data)) {
+    while (!card_frame_pass()) {
+    }
+    card_shutdown();
+  }
+  return 0;
 }

@@ -1,0 +1,127 @@
+// A card's own embedded data through start-up and the frame loop, on the headless platform: the
+// decoded blocks, the icon, the keyed flake and banner sprites, and the banner in every picture.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "app/card.h"
+#include "runtime/image.h"
+#include "runtime/platform/headless_platform.h"
+
+extern const CardData card_data;
+
+namespace {
+
+std::vector<std::uint8_t> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class CardAssets : public testing::Test {
+ protected:
+  void SetUp() override {
+    side.display_modes = {{1920, 1080, 24, 4, 60}};
+    platform::install(&side);
+    // Escape is held from the 10th pass on; the textures are looked at before shutdown.
+    side.on_call = [this](platform::HeadlessPlatform& s, const std::string& call) {
+      if (call != "dispatch") return;
+      if (s.dispatches == 10) {
+        s.keys[1] = 1;
+        textures = s.textures;
+        background_copy.assign(card_state().asset_buffer, card_state().asset_buffer + 20000);
+      }
+    };
+    card_run(card_data);
+  }
+  void TearDown() override { platform::install(nullptr); }
+
+  platform::HeadlessPlatform side;
+  std::map<int, platform::Texture> textures;
+  std::vector<std::uint8_t> background_copy;
+};
+
+TEST_F(CardAssets, TheBackgroundBlockDecodesToThePictureFileFollowedByZeros) {
+  const auto file = read_file(COMMON_SET_DIR "/background.j2k");
+  ASSERT_FALSE(file.empty());
+  ASSERT_EQ(background_copy.size(), 20000u);
+  EXPECT_TRUE(std::equal(file.begin(), file.end(), background_copy.begin()));
+  // The block's last string is cut at a multiple of three; what follows the filler stays 0.
+  const std::size_t written = (file.size() + 2) / 3 * 3;
+  EXPECT_TRUE(std::all_of(background_copy.begin() + static_cast<long>(written), background_copy.end(),
+                          [](std::uint8_t b) { return b == 0; }));
+}
+
+TEST_F(CardAssets, TheIconIsTheEmbeddedPictureOpaque) {
+  Image icon;
+  ASSERT_TRUE(image_decode(read_file(COMMON_SET_DIR "/icon.png"), icon));
+  ASSERT_EQ(side.icon.width, icon.width);
+  ASSERT_EQ(side.icon.height, icon.height);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(icon.width * icon.height); ++i) {
+    ASSERT_EQ(side.icon.rgba[i * 4], icon.rgb[i * 3]) << i;
+    ASSERT_EQ(side.icon.rgba[i * 4 + 3], 255) << i;
+  }
+}
+
+TEST_F(CardAssets, TheBannerSpriteIsTheBannerWithBlackTransparent) {
+  Image banner;
+  ASSERT_TRUE(image_decode(read_file(ASSET_SET_DIR "/banner.png"), banner));
+  ASSERT_EQ(textures.count(11), 1u);
+  const auto& t = textures.at(11);
+  ASSERT_EQ(t.width, 550);
+  ASSERT_EQ(t.height, 118);
+  int transparent = 0;
+  for (std::size_t i = 0; i < 550u * 118u; ++i) {
+    const std::uint8_t* want = &banner.rgb[i * 3];
+    const std::uint8_t* got = &t.rgba[i * 4];
+    ASSERT_EQ(got[0], want[0]) << i;
+    ASSERT_EQ(got[1], want[1]) << i;
+    ASSERT_EQ(got[2], want[2]) << i;
+    const bool black = want[0] == 0 && want[1] == 0 && want[2] == 0;
+    ASSERT_EQ(got[3], black ? 0 : 255) << i;
+    transparent += black ? 1 : 0;
+  }
+  EXPECT_GT(transparent, 0);
+}
+
+TEST_F(CardAssets, TheFiveFlakeTilesAreKeyedSquaresOfTheSheet) {
+  Image sheet;
+  ASSERT_TRUE(image_decode(read_file(ASSET_SET_DIR "/flakes.png"), sheet));
+  for (int k = 0; k < 5; ++k) {
+    SCOPED_TRACE(testing::Message() << "tile " << k);
+    ASSERT_EQ(textures.count(k), 1u);
+    const auto& t = textures.at(k);
+    ASSERT_EQ(t.width, 32);
+    ASSERT_EQ(t.height, 32);
+    for (int y = 0; y < 32; ++y) {
+      for (int x = 0; x < 32; ++x) {
+        const std::uint8_t* want = &sheet.rgb[static_cast<std::size_t>((y * 160 + 32 * k + x) * 3)];
+        const std::uint8_t* got = &t.rgba[static_cast<std::size_t>((y * 32 + x) * 4)];
+        ASSERT_EQ(got[0], want[0]);
+        ASSERT_EQ(got[2], want[2]);
+        ASSERT_EQ(got[3], (want[0] | want[1] | want[2]) == 0 ? 0 : 255);
+      }
+    }
+  }
+}
+
+TEST_F(CardAssets, EveryPictureOfTheLoopShowsTheBannerAtTheBottom) {
+  ASSERT_EQ(side.present_count, 11);  // held from the 10th flip on, seen by the 11th pass's snapshot
+  for (std::size_t p = 1; p < side.presented.size(); ++p) {
+    SCOPED_TRACE(testing::Message() << "picture " << p);
+    const auto& draws = side.presented[p].draws;
+    ASSERT_FALSE(draws.empty());
+    const auto& last = draws.back();
+    EXPECT_EQ(last.texture, 11);
+    EXPECT_EQ(last.x, 1920 / 2 - 275);
+    EXPECT_EQ(last.y, 1080 - 120);
+    EXPECT_EQ(last.w, 550);
+    EXPECT_EQ(last.h, 118);
+    EXPECT_TRUE(last.keyed);
+  }
+  // The first picture is the background alone: the banner is not in it.
+  for (const auto& q : side.presented[0].draws) EXPECT_NE(q.texture, 11);
+}
+
+}  // namespace
