@@ -10,19 +10,39 @@
 
 namespace {
 
-void BM_SdlFrame(benchmark::State& state) {
-  platform::SdlPlatform side;
-  platform::install(&side);
-  desktop_examine();
-  const int w = desktop_width(0);
-  const int h = desktop_height(0);
-  sprite_init();
-  if (!screen_open(w, h, desktop_depth(0), "bench", 0)) {
-    state.SkipWithError(("cannot open the screen: " + screen_error()).c_str());
+// One SDL session for the whole process: the benchmark function runs several times, and an X
+// server without -noreset resets itself whenever its last client leaves, refusing connections
+// for a moment.
+struct Session {
+  Session() {
+    platform::install(&side);
+    desktop_examine();
+    width = desktop_width(0);
+    height = desktop_height(0);
+    sprite_init();
+    open = screen_open(width, height, desktop_depth(0), "bench", 0) != 0;
+    if (open) bench::make_card_sprites();
+  }
+  ~Session() {
+    screen_close();
+    sprite_release();
+    screen_window_destroy();
     platform::install(nullptr);
+  }
+  platform::SdlPlatform side;
+  int width = 0;
+  int height = 0;
+  bool open = false;
+};
+
+void BM_SdlFrame(benchmark::State& state) {
+  static Session session;
+  if (!session.open) {
+    state.SkipWithError(("cannot open the screen: " + screen_error()).c_str());
     return;
   }
-  bench::make_card_sprites();
+  const int w = session.width;
+  const int h = session.height;
   int frame = 0;
   for (auto _ : state) {
     ++frame;
@@ -36,10 +56,6 @@ void BM_SdlFrame(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(static_cast<double>(frame), benchmark::Counter::kIsRate);
   state.counters["width"] = w;
   state.counters["height"] = h;
-  screen_close();
-  sprite_release();
-  screen_window_destroy();
-  platform::install(nullptr);
 }
 BENCHMARK(BM_SdlFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 

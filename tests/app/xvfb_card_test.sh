@@ -55,7 +55,7 @@ wait $pid; echo $? > "$work/term.rc"
 echo $(( ($(date +%s%N) - sent) / 1000000 )) > "$work/term.ms"
 xdotool getmouselocation > /dev/null 2>&1
 INNER
-xvfb-run -a -s "-screen 0 1920x1080x24" bash "$work/session.sh" "$card" "$work" "$banner" "$check"
+xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash "$work/session.sh" "$card" "$work" "$banner" "$check"
 if grep -q "Geometry: 1920x1080" "$work/geometry.txt" && grep -q "Position: 0,0" "$work/geometry.txt"; then
   pass "full-screen window: $(tr '\n' ' ' < "$work/geometry.txt")"
 else
@@ -79,7 +79,7 @@ if [ "$mode" = full ]; then
 start=$(date +%s%N); "$1" 2>"$2/full.err"; echo $? > "$2/full.rc"
 echo $(( ($(date +%s%N) - start) / 1000000 )) > "$2/full.ms"
 INNER
-  xvfb-run -a -s "-screen 0 1920x1080x24" bash "$work/full.sh" "$card" "$work"
+  xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash "$work/full.sh" "$card" "$work"
   ms=$(cat "$work/full.ms")
   if [ "$(cat "$work/full.rc")" = 0 ] && [ "$ms" -ge 30000 ] && [ "$ms" -le 34000 ] && [ ! -s "$work/full.err" ]; then
     pass "1920 frames in ${ms} ms"
