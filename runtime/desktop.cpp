@@ -36,9 +36,4 @@ int desktop_depth(int n) {
   return d->storage_bytes > 0 ? d->storage_bytes * 8 : d->format_bits;
 }
 
-int desktop_refresh(int n) {
-  const auto* d = desktop_at(n);
-  return d ? d->refresh_hz : 0;
-}
-
 void desktop_release() { desktops.clear(); }

@@ -7,6 +7,4 @@ int desktop_examine();
 int desktop_width(int n);
 int desktop_height(int n);
 int desktop_depth(int n);
-// Refresh rate of desktop n in Hz, 0 when the system does not say.
-int desktop_refresh(int n);
 void desktop_release();

@@ -22,9 +22,8 @@ int keyboard_init() {
 }
 
 int keyboard_examine() {
-  snapshot.fill(0);
+  snapshot.fill(0);  // keys_read also leaves it empty when the window lacks the focus
   bool ok = keyboard_open && screen_is_open() && platform::current().keys_read(snapshot.data());
-  if (!ok) snapshot.fill(0);
   if (screen_terminate_requested()) {
     snapshot[key_escape] = 1;
     ok = true;

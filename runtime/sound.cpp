@@ -14,8 +14,6 @@ int sound_init() {
   return available ? 1 : 0;
 }
 
-int sound_available() { return available ? 1 : 0; }
-
 void sound_release() {
   if (available) platform::current().audio_close();
   available = false;

@@ -3,5 +3,4 @@
 
 // Non-zero when sound output is available; makes the screen window if needed.
 int sound_init();
-int sound_available();
 void sound_release();

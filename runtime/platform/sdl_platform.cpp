@@ -24,12 +24,17 @@ struct sigaction previous_term {};
 
 extern "C" void on_terminate_signal(int) { terminate_requested = 1; }
 
-void audio_trampoline(void* self, Uint8* stream, int len);
-
+// SDL's callback hands the seam's callback its own user pointer.
 struct AudioTarget {
   AudioCallback callback;
   void* user;
 };
+AudioTarget audio_target{};
+
+void audio_trampoline(void* target, Uint8* stream, int len) {
+  auto* t = static_cast<AudioTarget*>(target);
+  t->callback(t->user, stream, len);
+}
 
 constexpr int fallback_refresh_hz = 60;
 
@@ -293,14 +298,6 @@ bool SdlPlatform::audio_init() {
   if (!audio_) audio_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   return audio_;
 }
-
-namespace {
-void audio_trampoline(void* target, Uint8* stream, int len) {
-  auto* t = static_cast<AudioTarget*>(target);
-  t->callback(t->user, stream, len);
-}
-AudioTarget audio_target{};
-}  // namespace
 
 bool SdlPlatform::audio_open(AudioCallback callback, void* user) {
   if (!audio_ || audio_device_ != 0) return false;
