@@ -6,8 +6,11 @@
 
 #include "assets/data_block.h"
 #include "assets/sprite_preparation.h"
+#include "assets/text_sprite.h"
 #include "runtime/data.h"
 #include "runtime/desktop.h"
+#include "runtime/draw.h"
+#include "runtime/font.h"
 #include "runtime/image.h"
 #include "runtime/keyboard.h"
 #include "runtime/memory.h"
@@ -26,6 +29,10 @@ void make_assets(const CardData& data) {
   data_restore(data.music_block);
   card.packed_buffer = decode_data_block(data.music_packed_length - 1);
   prepare_flake_and_banner_sprites(data);
+  // The greeting words; the font's size in pixels follows the desktop's text dpi.
+  font_load(0, "Times", 50);
+  make_text_sprite(sprite_happy, " Happy", 256, 80, make_rgba(255, 0, 0, 255));
+  make_text_sprite(sprite_holidays, "Holidays !!!", 310, 80, make_rgba(0, 255, 0, 255));
 }
 
 void draw_background() {
@@ -40,6 +47,7 @@ void release_services() {
   screen_close();
   sprite_release();
   screen_window_destroy();
+  font_release_all();
   desktop_release();
   image_release_all();
   memory_release_all();

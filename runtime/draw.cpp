@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "runtime/font.h"
 #include "runtime/image.h"
 #include "runtime/sprite.h"
 
@@ -14,6 +15,7 @@ namespace {
 struct DrawState {
   int sprite = 0;
   int mode = 0;
+  int font = -1;  // none until draw_set_font
 };
 
 std::optional<DrawState> state;
@@ -113,6 +115,34 @@ void draw_box(int x, int y, int width, int height, std::uint32_t color) {
                static_cast<int>((color >> 16) & 0xFF), static_cast<int>(color >> 24)};
   for (int ty = area.top; ty < area.bottom; ++ty)
     for (int tx = area.left; tx < area.right; ++tx) put(pixel(*s, tx, ty), c);
+}
+
+void draw_set_font(int font) {
+  if (state) state->font = font;
+}
+
+void draw_text(int x, int y, std::string_view text, std::uint32_t front, std::uint32_t back) {
+  Sprite* s = target();
+  if (s == nullptr || text.empty()) return;
+  TextCoverage line;
+  if (!font_rasterise(state->font, text, line)) return;
+  if ((back >> 24) != 0) draw_box(x, y, line.width, line.height, back);
+  const Span2D area = clip(x, y, line.width, line.height, s->width, s->height);
+  if (area.empty()) return;
+  const int front_alpha = static_cast<int>(front >> 24);
+  const Rgba ink{static_cast<int>(front & 0xFF), static_cast<int>((front >> 8) & 0xFF),
+                 static_cast<int>((front >> 16) & 0xFF), 0};
+  for (int ty = area.top; ty < area.bottom; ++ty) {
+    const std::uint8_t* row = line.coverage.data() + static_cast<std::size_t>(ty - y) * static_cast<std::size_t>(line.width);
+    for (int tx = area.left; tx < area.right; ++tx) {
+      const int c = row[tx - x];
+      if (c == 0) continue;  // no glyph here: the pixel keeps what it had
+      // The coverage stands for a white-on-black pixel whose red, green and blue sum to 3c.
+      Rgba p = ink;
+      p.a = 3 * c * front_alpha / 765;
+      put(pixel(*s, tx, ty), p);
+    }
+  }
 }
 
 void draw_end() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 inline constexpr int draw_mode_blend = 16;
 inline constexpr int draw_mode_all_channels = 256;
@@ -16,6 +17,14 @@ void draw_set_mode(int mode);
 void draw_image(int image, int x, int y);
 // Fills the rectangle with `color` under the current mode, clipped to the target.
 void draw_box(int x, int y, int width, int height, std::uint32_t color);
+// Makes font `font` the one draw_text uses on the current target, until drawing ends.
+void draw_set_font(int font);
+// Draws one line of text in the current font with its box's top-left corner (the top of the
+// character cell, not the baseline) at (x, y). Each pixel a glyph covers with coverage c (0-255)
+// takes the colour of `front` with alpha floor(3c x front's alpha / 765) under the current mode;
+// the box is clipped to the target. A `back` of alpha 0 leaves the uncovered pixels unchanged;
+// any other alpha first fills the box with `back`.
+void draw_text(int x, int y, std::string_view text, std::uint32_t front, std::uint32_t back);
 // Ends drawing; the sprite shows its new pixels from its next draw on.
 void draw_end();
 

@@ -79,8 +79,12 @@ int screen_open(int width, int height, int depth, const std::string& title, int 
   if (!why.empty()) return fail(why);
   state.open = true;
   state.active = true;
-  state.width = width;
-  state.height = height;
+  // The renderer's output size: on a scaled desktop the window's physical pixels.
+  side.screen_size(state.width, state.height);
+  if (state.width <= 0 || state.height <= 0) {
+    state.width = width;
+    state.height = height;
+  }
   side.clear(0, 0, 0);
   return 1;
 }

@@ -35,11 +35,13 @@ void HeadlessPlatform::window_set_icon(const std::uint8_t* rgba, int width, int 
   icon.rgba.assign(rgba, rgba + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
 }
 
-std::string HeadlessPlatform::screen_begin(int /*width*/, int /*height*/, const std::string& t, bool v) {
+std::string HeadlessPlatform::screen_begin(int width, int height, const std::string& t, bool v) {
   record("screen_begin");
   if (!window_) return "no window";
   if (!screen_refusal.empty()) return screen_refusal;
   screen_up = true;
+  screen_width_ = width;
+  screen_height_ = height;
   title = t;
   vsync = v;
   pending = RecordedFrame{};
@@ -49,8 +51,16 @@ std::string HeadlessPlatform::screen_begin(int /*width*/, int /*height*/, const 
 void HeadlessPlatform::screen_end() {
   record("screen_end");
   screen_up = false;
+  screen_width_ = screen_height_ = 0;
   textures.clear();
 }
+
+void HeadlessPlatform::screen_size(int& width, int& height) {
+  width = screen_width_;
+  height = screen_height_;
+}
+
+double HeadlessPlatform::text_dpi() { return dpi; }
 
 void HeadlessPlatform::cursor_show(bool shown) {
   record(shown ? "cursor_show" : "cursor_hide");

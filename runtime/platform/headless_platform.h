@@ -40,6 +40,7 @@ class HeadlessPlatform : public Platform {
   DeviceState device = DeviceState::usable;
   bool reset_succeeds = true;
   std::vector<Events> queued_events;  // handed out one per dispatch, front first
+  double dpi = 96.0;                  // the desktop's text resolution
   // Called after every recorded call, with its name, so that a test can change focus, keys or the
   // device, or make sprites, at a chosen moment of a run.
   std::function<void(HeadlessPlatform& self, const std::string& call)> on_call;
@@ -71,6 +72,8 @@ class HeadlessPlatform : public Platform {
   std::string screen_begin(int width, int height, const std::string& title, bool vsync) override;
   void screen_end() override;
   void cursor_show(bool shown) override;
+  void screen_size(int& width, int& height) override;
+  double text_dpi() override;
   Events events_dispatch() override;
   bool keys_read(std::uint8_t state[256]) override;
   DeviceState device_state() override;
@@ -88,6 +91,8 @@ class HeadlessPlatform : public Platform {
  private:
   void record(const std::string& call);
   bool window_ = false;
+  int screen_width_ = 0;
+  int screen_height_ = 0;
   AudioCallback audio_callback_ = nullptr;
   void* audio_user_ = nullptr;
 };

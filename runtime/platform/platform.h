@@ -63,6 +63,12 @@ class Platform {
   virtual std::string screen_begin(int width, int height, const std::string& title, bool vsync) = 0;
   virtual void screen_end() = 0;
   virtual void cursor_show(bool shown) = 0;
+  // The begun screen's size in pixels as the renderer draws it (its output size, which on a
+  // scaled desktop is larger than the window's size in logical units); 0 x 0 without a screen.
+  virtual void screen_size(int& width, int& height) = 0;
+  // The desktop's logical text resolution in dots per inch: what the user set for text, not the
+  // monitor's physical density. 96 where the system says nothing.
+  virtual double text_dpi() = 0;
 
   // Dispatches the window's waiting messages.
   virtual Events events_dispatch() = 0;

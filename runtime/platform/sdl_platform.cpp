@@ -5,9 +5,15 @@
 //   16 ms delay (62.5 Hz), so the layer then paces presents itself on absolute deadlines;
 // - SDL's own SIGINT/SIGTERM handlers and quit-on-last-window-close would turn a signal and a
 //   close request into the same SDL_QUIT; we take signals ourselves and ignore close requests.
+// - SDL_GetDisplayDPI is the monitor's physical density (and fails under Xvfb, whose output has
+//   0 mm); the text dpi the user chose is the X resource Xft.dpi, which SDL 2.26 does not read.
 #include "runtime/platform/sdl_platform.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xresource.h>
+#endif
 
 #include <csignal>
 #include <cstdlib>
@@ -37,6 +43,33 @@ void audio_trampoline(void* target, Uint8* stream, int len) {
 }
 
 constexpr int fallback_refresh_hz = 60;
+constexpr double default_text_dpi = 96.0;
+
+// The X server's Xft.dpi resource, as the X connection saw it when it was opened; 0 when there
+// is none (or the window is not on X11).
+double xft_dpi(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0.0;
+  const char* resources = XResourceManagerString(info.info.x11.display);
+  if (resources == nullptr) return 0.0;
+  XrmInitialize();
+  const XrmDatabase db = XrmGetStringDatabase(resources);
+  if (db == nullptr) return 0.0;
+  double dpi = 0.0;
+  char* type = nullptr;
+  XrmValue value{};
+  if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr != nullptr) {
+    dpi = std::strtod(value.addr, nullptr);
+  }
+  XrmDestroyDatabase(db);
+  return dpi > 0.0 && dpi < 10000.0 ? dpi : 0.0;
+#else
+  (void)window;
+  return 0.0;
+#endif
+}
 
 }  // namespace
 
@@ -92,7 +125,9 @@ std::vector<DisplayMode> SdlPlatform::displays() {
 bool SdlPlatform::window_create() {
   if (window_) return true;
   if (!video_up()) return false;
-  window_.reset(SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS));
+  // High-dpi: on a scaled Wayland desktop the renderer then draws in physical pixels.
+  window_.reset(
+      SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI));
   return window_ != nullptr;
 }
 
@@ -163,6 +198,27 @@ void SdlPlatform::screen_end() {
 
 void SdlPlatform::cursor_show(bool shown) {
   if (video_) SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlPlatform::screen_size(int& width, int& height) {
+  width = height = 0;
+  if (renderer_ && SDL_GetRendererOutputSize(renderer_.get(), &width, &height) != 0) width = height = 0;
+}
+
+double SdlPlatform::text_dpi() {
+  if (!window_) return default_text_dpi;
+  if (const double dpi = xft_dpi(window_.get()); dpi > 0.0) return dpi;
+  // Elsewhere the display's scale factor: the renderer's output against the window's size.
+  int window_width = 0;
+  int window_height = 0;
+  int output_width = 0;
+  int output_height = 0;
+  SDL_GetWindowSize(window_.get(), &window_width, &window_height);
+  if (renderer_ && window_height > 0 &&
+      SDL_GetRendererOutputSize(renderer_.get(), &output_width, &output_height) == 0 && output_height > 0) {
+    return default_text_dpi * output_height / window_height;
+  }
+  return default_text_dpi;
 }
 
 Events SdlPlatform::events_dispatch() {

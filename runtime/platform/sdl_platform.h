@@ -30,6 +30,8 @@ class SdlPlatform : public Platform {
   std::string screen_begin(int width, int height, const std::string& title, bool vsync) override;
   void screen_end() override;
   void cursor_show(bool shown) override;
+  void screen_size(int& width, int& height) override;
+  double text_dpi() override;
   Events events_dispatch() override;
   bool keys_read(std::uint8_t state[256]) override;
   DeviceState device_state() override;

@@ -1,0 +1,32 @@
+// Fonts: system fonts found by family name through fontconfig and rasterised by FreeType,
+// addressed by number. A font's em height in pixels follows the desktop's text dpi.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Makes font `font` from the family `name` (fontconfig's closest substitute when the family is
+// missing), `size` points at the desktop's text dpi, normal weight, upright. Non-zero on success.
+int font_load(int font, const std::string& name, int size);
+// Releases every font, and fontconfig's and FreeType's state with them.
+void font_release_all();
+
+// One line of text as coverage: its advance width by the font's cell height (ascent plus
+// descent), the pen starting at the left edge and the cell's top at the top row; one coverage
+// value from 0 to 255 per pixel, top row first. Ink outside the box is dropped.
+struct TextCoverage {
+  int width = 0;
+  int height = 0;
+  int baseline = 0;  // rows from the top of the cell to the baseline (the ascent)
+  std::vector<std::uint8_t> coverage;
+};
+// Rasterises `text` (one byte per character, Latin-1) in font `font`, anti-aliased at FreeType's
+// default hinting; false when the font does not exist.
+bool font_rasterise(int font, std::string_view text, TextCoverage& out);
+
+// The em height in pixels FreeType set for font `font`; 0 when it does not exist.
+int font_em_pixels(int font);
+// The font file fontconfig chose for font `font`; "" when it does not exist.
+std::string font_file(int font);

@@ -1,0 +1,262 @@
+// The greeting-word sprites and draw_text on the headless platform, with the system's real fonts:
+// every visible pixel carries the word's colour and the rasteriser's coverage as alpha, the rest is
+// (0, 0, 0, 0), text too large is cut at the sprite's edges, and a missing family still draws.
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "assets/text_sprite.h"
+#include "runtime/draw.h"
+#include "runtime/font.h"
+#include "tests/runtime/headless_screen.h"
+
+namespace {
+
+using Pixel = std::array<std::uint8_t, 4>;
+
+Pixel pixel_of(int sprite, int x, int y) {
+  const Sprite* s = sprite_find(sprite);
+  const std::uint8_t* p = s->pixels + (y * s->width + x) * 4;
+  return {p[0], p[1], p[2], p[3]};
+}
+
+std::string show(Pixel p) {
+  return "(" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " + std::to_string(p[2]) + ", " +
+         std::to_string(p[3]) + ")";
+}
+
+int coverage_at(const TextCoverage& line, int x, int y) {
+  if (x < 0 || y < 0 || x >= line.width || y >= line.height) return 0;
+  return line.coverage[static_cast<std::size_t>(y * line.width + x)];
+}
+
+// The leftmost column with any alpha, or -1.
+int first_ink_column(int sprite) {
+  const Sprite* s = sprite_find(sprite);
+  for (int x = 0; x < s->width; ++x)
+    for (int y = 0; y < s->height; ++y)
+      if (pixel_of(sprite, x, y)[3] != 0) return x;
+  return -1;
+}
+
+bool column_has_ink(int sprite, int x) {
+  for (int y = 0; y < sprite_find(sprite)->height; ++y)
+    if (pixel_of(sprite, x, y)[3] != 0) return true;
+  return false;
+}
+
+bool row_has_ink(int sprite, int y) {
+  for (int x = 0; x < sprite_find(sprite)->width; ++x)
+    if (pixel_of(sprite, x, y)[3] != 0) return true;
+  return false;
+}
+
+// The advance of a blank as FreeType gives it for `file` at `em` pixels, by itself.
+int freetype_blank_advance(const std::string& file, int em) {
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  int advance = -1;
+  if (FT_Init_FreeType(&lib) == 0 && FT_New_Face(lib, file.c_str(), 0, &face) == 0 &&
+      FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em)) == 0 && FT_Load_Char(face, ' ', FT_LOAD_DEFAULT) == 0) {
+    advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
+  }
+  if (face != nullptr) FT_Done_Face(face);
+  if (lib != nullptr) FT_Done_FreeType(lib);
+  return advance;
+}
+
+struct Word {
+  int sprite;
+  const char* text;
+  int width;
+  int height;
+  Pixel colour;  // alpha 255
+};
+const Word happy{5, " Happy", 256, 80, {255, 0, 0, 255}};
+const Word holidays{6, "Holidays !!!", 310, 80, {0, 255, 0, 255}};
+
+class TextSprite : public testing::Test {
+ protected:
+  void TearDown() override {
+    draw_end();
+    font_release_all();
+  }
+  void make(const Word& w) {
+    make_text_sprite(w.sprite, w.text, w.width, w.height, make_rgba(w.colour[0], w.colour[1], w.colour[2], 255));
+  }
+  HeadlessScreen screen{1366, 768};
+};
+
+// Every pixel of the word's sprite against the line's coverage: alpha = floor(3c / 3) = c in the
+// word's pure colour where a glyph covers it, (0, 0, 0, 0) everywhere else, the line cut at the
+// sprite's edges. Returns the number of visible pixels.
+int expect_word(const Word& w) {
+  SCOPED_TRACE(w.text);
+  const Sprite* s = sprite_find(w.sprite);
+  EXPECT_NE(s, nullptr);
+  if (s == nullptr) return 0;
+  EXPECT_EQ(s->width, w.width);
+  EXPECT_EQ(s->height, w.height);
+  EXPECT_FALSE(s->has_key);
+  TextCoverage line;
+  EXPECT_TRUE(font_rasterise(0, w.text, line));
+  int visible = 0;
+  int wrong = 0;
+  for (int y = 0; y < w.height; ++y) {
+    for (int x = 0; x < w.width; ++x) {
+      const int c = coverage_at(line, x, y);
+      const Pixel expected = c == 0 ? Pixel{0, 0, 0, 0}
+                                    : Pixel{w.colour[0], w.colour[1], w.colour[2], static_cast<std::uint8_t>(c)};
+      const Pixel got = pixel_of(w.sprite, x, y);
+      if (got[3] != 0) ++visible;
+      if (got != expected && ++wrong <= 3) {
+        ADD_FAILURE() << "pixel (" << x << ", " << y << ") coverage " << c << ": expected " << show(expected)
+                      << ", got " << show(got);
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  return visible;
+}
+
+TEST_F(TextSprite, WordsAreTheirColourWithCoverageAsAlphaOnTransparentAtEveryDpi) {
+  for (const double dpi : {96.0, 120.0, 144.0}) {
+    SCOPED_TRACE("dpi " + std::to_string(dpi));
+    screen.side.dpi = dpi;
+    ASSERT_NE(font_load(0, "Times", 50), 0);
+    make(happy);
+    make(holidays);
+    EXPECT_GT(expect_word(happy), 500);
+    EXPECT_GT(expect_word(holidays), 500);
+  }
+}
+
+TEST_F(TextSprite, TextLargerThanTheSpriteIsCutAtTheRightAndBottomEdges) {
+  screen.side.dpi = 144;
+  ASSERT_NE(font_load(0, "Times", 50), 0);
+  TextCoverage line;
+  ASSERT_TRUE(font_rasterise(0, holidays.text, line));
+  ASSERT_GT(line.width, holidays.width);
+  ASSERT_GT(line.height, holidays.height);
+  make(holidays);
+  // The sprite holds the top-left part of the full-size line (checked pixel by pixel), so the ink
+  // runs into the last column and the last row instead of being wrapped or shrunk.
+  expect_word(holidays);
+  EXPECT_TRUE(column_has_ink(holidays.sprite, holidays.width - 1));
+  EXPECT_TRUE(row_has_ink(holidays.sprite, holidays.height - 1));
+}
+
+TEST_F(TextSprite, HolidaysIsWiderThanItsSpriteAlreadyAt96Dpi) {
+  ASSERT_NE(font_load(0, "Times", 50), 0);
+  TextCoverage line;
+  ASSERT_TRUE(font_rasterise(0, holidays.text, line));
+  EXPECT_GT(line.width, holidays.width) << "font " << font_file(0);
+  int last_ink = -1;
+  for (int x = 0; x < line.width; ++x)
+    for (int y = 0; y < line.height; ++y)
+      if (coverage_at(line, x, y) != 0) last_ink = x;
+  EXPECT_GE(last_ink, holidays.width) << "the last '!' is cut off";
+  make(holidays);
+  expect_word(holidays);
+}
+
+TEST_F(TextSprite, TheLeadingBlankLeavesOneBlanksAdvanceEmpty) {
+  for (const double dpi : {96.0, 144.0}) {
+    SCOPED_TRACE("dpi " + std::to_string(dpi));
+    screen.side.dpi = dpi;
+    ASSERT_NE(font_load(0, "Times", 50), 0);
+    const int blank = freetype_blank_advance(font_file(0), font_em_pixels(0));
+    ASSERT_GT(blank, 0);
+    make(happy);
+    make_text_sprite(7, "Happy", happy.width, happy.height, make_rgba(255, 0, 0, 255));
+    EXPECT_GE(first_ink_column(happy.sprite), blank);
+    EXPECT_EQ(first_ink_column(happy.sprite), blank + first_ink_column(7));
+  }
+}
+
+TEST_F(TextSprite, AMissingFamilyStillMakesBothWordsWithInk) {
+  ASSERT_NE(font_load(0, "No Such Family", 50), 0);
+  make(happy);
+  make(holidays);
+  EXPECT_GT(expect_word(happy), 500);
+  EXPECT_GT(expect_word(holidays), 500);
+}
+
+TEST_F(TextSprite, WithoutAFontTheWordIsFullyTransparent) {
+  make(happy);
+  ASSERT_NE(sprite_find(happy.sprite), nullptr);
+  EXPECT_EQ(first_ink_column(happy.sprite), -1);
+  EXPECT_EQ(pixel_of(happy.sprite, 0, 0), (Pixel{0, 0, 0, 0}));
+}
+
+// draw_text beyond what the words use: an offset box clipped at the target's top-left, a front
+// colour of partial alpha, an opaque back colour, and an empty text.
+TEST_F(TextSprite, DrawTextPlacesTheCellTopAtYAndClipsToTheTarget) {
+  ASSERT_NE(font_load(0, "Times", 50), 0);
+  TextCoverage line;
+  ASSERT_TRUE(font_rasterise(0, "Hy", line));
+  const Pixel blue{0, 0, 255, 255};
+  struct Case {
+    const char* name;
+    int x, y;
+    int front_alpha;
+    std::uint32_t back;
+    int full_alpha;  // the alpha of a fully covered pixel
+  };
+  const Case cases[] = {
+      {"inside", 3, 2, 255, 0, 255},
+      {"cut at the top-left", -6, -20, 255, 0, 255},
+      {"half-transparent ink", 0, 0, 128, 0, 128},
+      {"opaque back", 3, 2, 255, make_rgba(9, 8, 7, 255), 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(sprite_create(9, 40, 50, sprite_mode_alpha), 1);
+    ASSERT_EQ(sprite_begin_drawing(9), 1);
+    draw_set_mode(draw_mode_all_channels);
+    draw_box(0, 0, 40, 50, make_rgba(blue[0], blue[1], blue[2], blue[3]));
+    draw_set_font(0);
+    draw_text(c.x, c.y, "Hy", make_rgba(0, 255, 0, c.front_alpha), c.back);
+    draw_end();
+    int wrong = 0;
+    int full = 0;
+    for (int y = 0; y < 50; ++y) {
+      for (int x = 0; x < 40; ++x) {
+        const int cov = coverage_at(line, x - c.x, y - c.y);
+        const bool in_box = x >= c.x && y >= c.y && x < c.x + line.width && y < c.y + line.height;
+        const Pixel got = pixel_of(9, x, y);
+        bool ok;
+        if (cov == 0) {
+          ok = got == (in_box && (c.back >> 24) != 0 ? Pixel{9, 8, 7, 255} : blue);
+        } else {
+          ok = got[0] == 0 && got[1] == 255 && got[2] == 0;
+          if (cov == 255) {
+            ok = ok && got[3] == c.full_alpha;
+            ++full;
+          }
+        }
+        if (!ok && ++wrong <= 3) ADD_FAILURE() << "(" << x << ", " << y << ") coverage " << cov << ": " << show(got);
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(full, 0);
+  }
+}
+
+TEST_F(TextSprite, EmptyTextDrawsNothing) {
+  ASSERT_NE(font_load(0, "Times", 50), 0);
+  ASSERT_EQ(sprite_create(9, 8, 8, sprite_mode_alpha), 1);
+  ASSERT_EQ(sprite_begin_drawing(9), 1);
+  draw_set_font(0);
+  draw_text(0, 0, "", make_rgba(0, 255, 0, 255), make_rgba(255, 255, 255, 255));
+  draw_end();
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) ASSERT_EQ(pixel_of(9, x, y), (Pixel{0, 0, 0, 255}));
+}
+
+}  // namespace

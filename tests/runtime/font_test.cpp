@@ -1,0 +1,104 @@
+// The font service on the headless platform: the em height follows the reported text dpi, as
+// FreeType itself renders the file that fontconfig found, and a missing family still gives a font.
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <string>
+
+#include "runtime/font.h"
+#include "runtime/platform/headless_platform.h"
+
+namespace {
+
+class FontTest : public testing::Test {
+ protected:
+  void SetUp() override { platform::install(&side); }
+  void TearDown() override {
+    font_release_all();
+    platform::install(nullptr);
+  }
+  platform::HeadlessPlatform side;
+};
+
+// Rows from the top of the first to the bottom of the last inked row.
+int ink_rows(const TextCoverage& line) {
+  int first = -1;
+  int last = -1;
+  for (int y = 0; y < line.height; ++y) {
+    const auto* row = line.coverage.data() + y * line.width;
+    if (std::any_of(row, row + line.width, [](std::uint8_t c) { return c != 0; })) {
+      if (first < 0) first = y;
+      last = y;
+    }
+  }
+  return first < 0 ? 0 : last - first + 1;
+}
+
+// The rows of the letter H as FreeType renders it from `file` at `em` pixels, by itself.
+int freetype_h_rows(const std::string& file, int em) {
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  int rows = -1;
+  if (FT_Init_FreeType(&lib) == 0 && FT_New_Face(lib, file.c_str(), 0, &face) == 0 &&
+      FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em)) == 0 && FT_Load_Char(face, 'H', FT_LOAD_RENDER) == 0) {
+    rows = static_cast<int>(face->glyph->bitmap.rows);
+  }
+  if (face != nullptr) FT_Done_Face(face);
+  if (lib != nullptr) FT_Done_FreeType(lib);
+  return rows;
+}
+
+struct EmCase {
+  double dpi;
+  int em;  // round-half-up(50 x dpi / 72)
+};
+
+TEST_F(FontTest, FiftyPointsTakeTheEmHeightOfTheDesktopsTextDpi) {
+  const EmCase cases[] = {{96, 67}, {120, 83}, {144, 100}, {72, 50}};
+  int previous_rows = 0;
+  for (const EmCase& c : cases) {
+    SCOPED_TRACE("dpi " + std::to_string(c.dpi));
+    side.dpi = c.dpi;
+    ASSERT_NE(font_load(0, "Times", 50), 0);
+    EXPECT_EQ(font_em_pixels(0), c.em);
+    TextCoverage line;
+    ASSERT_TRUE(font_rasterise(0, "H", line));
+    const int rows = ink_rows(line);
+    EXPECT_EQ(rows, freetype_h_rows(font_file(0), c.em)) << "file " << font_file(0);
+    EXPECT_NE(rows, previous_rows);
+    previous_rows = rows;
+  }
+}
+
+TEST_F(FontTest, TimesIsMatchedToASystemFontFile) {
+  ASSERT_NE(font_load(0, "Times", 50), 0);
+  EXPECT_FALSE(font_file(0).empty());
+  TextCoverage line;
+  ASSERT_TRUE(font_rasterise(0, "Holidays !!!", line));
+  EXPECT_GT(line.width, 0);
+  EXPECT_EQ(line.coverage.size(), static_cast<std::size_t>(line.width) * static_cast<std::size_t>(line.height));
+  EXPECT_GT(line.baseline, 0);
+  EXPECT_LT(line.baseline, line.height);
+}
+
+TEST_F(FontTest, AMissingFamilyIsReplacedNotRefused) {
+  ASSERT_NE(font_load(3, "No Such Family", 50), 0);
+  EXPECT_FALSE(font_file(3).empty());
+  TextCoverage line;
+  ASSERT_TRUE(font_rasterise(3, "Happy", line));
+  EXPECT_GT(ink_rows(line), 0);
+}
+
+TEST_F(FontTest, AnEmptyNumberRasterisesNothing) {
+  TextCoverage line;
+  EXPECT_FALSE(font_rasterise(7, "Happy", line));
+  EXPECT_EQ(font_em_pixels(7), 0);
+  ASSERT_NE(font_load(7, "Times", 50), 0);
+  font_release_all();
+  EXPECT_FALSE(font_rasterise(7, "Happy", line));
+}
+
+}  // namespace
