@@ -124,4 +124,41 @@ TEST_F(CardAssets, EveryPictureOfTheLoopShowsTheBannerAtTheBottom) {
   for (const auto& q : side.presented[0].draws) EXPECT_NE(q.texture, 11);
 }
 
+// The words are made whatever the data holds; the system's fonts and the desktop's 96 dpi draw them.
+TEST_F(CardAssets, TheGreetingWordsAreRedAndGreenOnTransparentAndHolidaysIsDrawnWithoutMusic) {
+  struct Word {
+    int sprite, width, height;
+    std::uint8_t r, g, b;
+  };
+  for (const Word& w : {Word{5, 256, 80, 255, 0, 0}, Word{6, 310, 80, 0, 255, 0}}) {
+    SCOPED_TRACE(testing::Message() << "sprite " << w.sprite);
+    ASSERT_EQ(textures.count(w.sprite), 1u);
+    const auto& t = textures.at(w.sprite);
+    ASSERT_EQ(t.width, w.width);
+    ASSERT_EQ(t.height, w.height);
+    int visible = 0;
+    for (std::size_t i = 0; i < t.rgba.size(); i += 4) {
+      const std::uint8_t* px = &t.rgba[i];
+      if (px[3] == 0) {
+        ASSERT_EQ(px[0] | px[1] | px[2], 0) << i / 4;
+        continue;
+      }
+      ++visible;
+      ASSERT_TRUE(px[0] == w.r && px[1] == w.g && px[2] == w.b) << i / 4;
+    }
+    EXPECT_GT(visible, 500);
+  }
+  for (std::size_t p = 1; p < side.presented.size(); ++p) {
+    const auto& draws = side.presented[p].draws;
+    const auto word = std::find_if(draws.begin(), draws.end(), [](const platform::Quad& q) {
+      return q.texture == 5 || q.texture == 6;
+    });
+    ASSERT_NE(word, draws.end()) << "picture " << p;
+    EXPECT_EQ(word->texture, 6);
+    EXPECT_EQ(word->x, 1920 / 2 + 90);
+    EXPECT_EQ(word->y, 1080 / 2 + 220);
+    EXPECT_TRUE(word->keyed);
+  }
+}
+
 }  // namespace

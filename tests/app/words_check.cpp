@@ -1,0 +1,126 @@
+// Checks the greeting word in a screenshot of the card: makes sprite 6 ("Holidays !!!") the way the
+// card does, on the headless platform at the given text dpi, and finds it in the screenshot. Every
+// fully opaque pixel of the word must be pure green there with the box's top-left corner at
+// (W/2 + 90, H/2 + 220), and at no nearby offset. Prints the height of the word's ink in rows.
+// Usage: words_check <screenshot.png> <W> <H> <dpi>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "assets/text_sprite.h"
+#include "runtime/draw.h"
+#include "runtime/font.h"
+#include "runtime/platform/headless_platform.h"
+#include "runtime/screen.h"
+#include "runtime/sprite.h"
+
+namespace {
+
+struct Rgb {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> px;  // R, G, B
+};
+
+bool load(const char* path, Rgb& out) {
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&img, path)) return false;
+  img.format = PNG_FORMAT_RGB;
+  out.width = static_cast<int>(img.width);
+  out.height = static_cast<int>(img.height);
+  out.px.resize(PNG_IMAGE_SIZE(img));
+  return png_image_finish_read(&img, nullptr, out.px.data(), 0, nullptr) != 0;
+}
+
+bool pure_green(const Rgb& shot, int x, int y) {
+  if (x < 0 || y < 0 || x >= shot.width || y >= shot.height) return false;
+  const unsigned char* p = &shot.px[static_cast<std::size_t>((y * shot.width + x) * 3)];
+  return p[0] == 0 && p[1] == 255 && p[2] == 0;
+}
+
+// Opaque word pixels that are not pure green when the box's corner is at (left, top).
+int misses(const Rgb& shot, const Sprite& word, int left, int top, int& opaque) {
+  int wrong = 0;
+  opaque = 0;
+  for (int y = 0; y < word.height; ++y) {
+    for (int x = 0; x < word.width; ++x) {
+      if (word.pixels[(y * word.width + x) * 4 + 3] != 255) continue;
+      ++opaque;
+      if (!pure_green(shot, left + x, top + y)) ++wrong;
+    }
+  }
+  return wrong;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: words_check shot.png W H dpi\n");
+    return 2;
+  }
+  Rgb shot;
+  if (!load(argv[1], shot)) {
+    std::fprintf(stderr, "words_check: cannot read %s\n", argv[1]);
+    return 2;
+  }
+  const int w = std::atoi(argv[2]);
+  const int h = std::atoi(argv[3]);
+  if (shot.width != w || shot.height != h) {
+    std::printf("screenshot is %d x %d, expected %d x %d\n", shot.width, shot.height, w, h);
+    return 1;
+  }
+
+  platform::HeadlessPlatform side;
+  side.dpi = std::atof(argv[4]);
+  platform::install(&side);
+  sprite_init();
+  screen_open(640, 480, 32, "words_check", 1);
+  font_load(0, "Times", 50);
+  make_text_sprite(6, "Holidays !!!", 310, 80, make_rgba(0, 255, 0, 255));
+  const Sprite* word = sprite_find(6);
+  if (word == nullptr) {
+    std::printf("the word sprite could not be made\n");
+    return 1;
+  }
+
+  const int left = w / 2 + 90;
+  const int top = h / 2 + 220;
+  int opaque = 0;
+  const int wrong = misses(shot, *word, left, top, opaque);
+  int best_elsewhere = opaque;
+  for (int dy = -4; dy <= 4; ++dy) {
+    for (int dx = -4; dx <= 4; ++dx) {
+      if (dx == 0 && dy == 0) continue;
+      int n = 0;
+      const int m = misses(shot, *word, left + dx, top + dy, n);
+      if (m < best_elsewhere) best_elsewhere = m;
+    }
+  }
+  // The ink's height: the rows of the word's box (and a margin around it) holding pure green.
+  int first = -1;
+  int last = -1;
+  for (int y = top - 10; y < top + word->height + 10; ++y) {
+    for (int x = left - 10; x < left + word->width + 10; ++x) {
+      if (!pure_green(shot, x, y)) continue;
+      if (first < 0) first = y;
+      last = y;
+      break;
+    }
+  }
+  const int ink_rows = first < 0 ? 0 : last - first + 1;
+  std::printf("word at dpi %s: %d of %d opaque pixels pure green at (%d, %d), at best %d missing elsewhere; "
+              "ink %d rows\n",
+              argv[4], opaque - wrong, opaque, left, top, best_elsewhere, ink_rows);
+  std::printf("ink_rows=%d\n", ink_rows);
+
+  screen_close();
+  sprite_release();
+  screen_window_destroy();
+  font_release_all();
+  platform::install(nullptr);
+  return opaque > 0 && wrong == 0 && best_elsewhere > 0 ? 0 : 1;
+}
