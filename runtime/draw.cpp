@@ -133,7 +133,8 @@ void draw_text(int x, int y, std::string_view text, std::uint32_t front, std::ui
   const Rgba ink{static_cast<int>(front & 0xFF), static_cast<int>((front >> 8) & 0xFF),
                  static_cast<int>((front >> 16) & 0xFF), 0};
   for (int ty = area.top; ty < area.bottom; ++ty) {
-    const std::uint8_t* row = line.coverage.data() + static_cast<std::size_t>(ty - y) * static_cast<std::size_t>(line.width);
+    const std::uint8_t* row =
+        line.coverage.data() + static_cast<std::size_t>(ty - y) * static_cast<std::size_t>(line.width);
     for (int tx = area.left; tx < area.right; ++tx) {
       const int c = row[tx - x];
       if (c == 0) continue;  // no glyph here: the pixel keeps what it had

@@ -92,7 +92,10 @@ int font_load(int font, const std::string& name, int size) {
   Face face(f);
   if (FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(em)) != 0) return 0;
   const FT_Size_Metrics& m = face->size->metrics;
-  Font made{.face = std::move(face), .file = file, .ascent = ceil_pixels(m.ascender), .descent = ceil_pixels(-m.descender)};
+  Font made{.face = std::move(face),
+            .file = file,
+            .ascent = ceil_pixels(m.ascender),
+            .descent = ceil_pixels(-m.descender)};
   fonts.insert_or_assign(font, std::move(made));
   return 1;
 }

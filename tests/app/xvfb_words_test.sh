@@ -3,7 +3,8 @@
 # With no sound output no music plays, so the word is "Holidays !!!": a screenshot must show it in
 # place at the desktop's default 96 dpi, and taller after `Xft.dpi: 144` is merged into the X
 # server's resources. The card runs with an empty home and cache folder, where fontconfig must
-# write no cache of its own (the system's font cache is used).
+# write no cache of its own (the system's font cache is used). KEEP_SHOTS=<folder> keeps the
+# two screenshots.
 set -u
 card=$1
 check=$2
@@ -35,13 +36,18 @@ INNER
 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash "$work/session.sh" "$card" "$work" "$check"
 
 for run in plain scaled; do
-  if [ "$(cat "$work/$run.check" 2>/dev/null)" = 0 ] && [ "$(cat "$work/$run.rc")" = 0 ] && [ ! -s "$work/$run.err" ]; then
+  rc=$(cat "$work/$run.rc" 2>/dev/null)
+  if [ "$(cat "$work/$run.check" 2>/dev/null)" = 0 ] && [ "$rc" = 0 ] && [ ! -s "$work/$run.err" ]; then
     pass "$run: $(head -1 "$work/$run.txt")"
   else
-    fail "$run: rc=$(cat "$work/$run.rc" 2>/dev/null), stderr: $(cat "$work/$run.err" 2>/dev/null), check: $(cat "$work/$run.txt" 2>/dev/null)"
+    fail "$run: rc=$rc, stderr: $(cat "$work/$run.err" 2>/dev/null), check: $(cat "$work/$run.txt" 2>/dev/null)"
   fi
 done
-if grep -q "Xft.dpi:.*144" "$work/xrdb.txt"; then pass "resources: $(tr '\t\n' '  ' < "$work/xrdb.txt")"; else fail "xrdb: $(cat "$work/xrdb.txt")"; fi
+if grep -q "Xft.dpi:.*144" "$work/xrdb.txt"; then
+  pass "resources: $(tr '\t\n' '  ' < "$work/xrdb.txt")"
+else
+  fail "xrdb: $(cat "$work/xrdb.txt")"
+fi
 rows96=$(sed -n 's/^ink_rows=//p' "$work/plain.txt")
 rows144=$(sed -n 's/^ink_rows=//p' "$work/scaled.txt")
 if [ -n "$rows96" ] && [ -n "$rows144" ] && [ "$rows144" -ge $((rows96 * 5 / 4)) ]; then
