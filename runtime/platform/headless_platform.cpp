@@ -56,8 +56,8 @@ void HeadlessPlatform::screen_end() {
 }
 
 void HeadlessPlatform::screen_size(int& width, int& height) {
-  width = screen_width_;
-  height = screen_height_;
+  width = screen_width_ * output_scale;
+  height = screen_height_ * output_scale;
 }
 
 double HeadlessPlatform::text_dpi() { return dpi; }

@@ -41,6 +41,7 @@ class HeadlessPlatform : public Platform {
   bool reset_succeeds = true;
   std::vector<Events> queued_events;  // handed out one per dispatch, front first
   double dpi = 96.0;                  // the desktop's text resolution
+  int output_scale = 1;               // the renderer's pixels per window unit (2 on a doubled desktop)
   // Called after every recorded call, with its name, so that a test can change focus, keys or the
   // device, or make sprites, at a chosen moment of a run.
   std::function<void(HeadlessPlatform& self, const std::string& call)> on_call;

@@ -65,6 +65,23 @@ TEST(Desktop, PrimaryIsDesktopZeroAndUnknownNumbersGiveZero) {
   platform::install(nullptr);
 }
 
+TEST(Screen, TheScreensSizeIsTheRenderersOutputSize) {
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    platform::HeadlessPlatform side;
+    side.output_scale = scale;
+    platform::install(&side);
+    sprite_init();
+    ASSERT_NE(screen_open(1280, 720, 32, "t", 1), 0);
+    EXPECT_EQ(screen_width_now(), 1280 * scale);
+    EXPECT_EQ(screen_height_now(), 720 * scale);
+    screen_close();
+    sprite_release();
+    screen_window_destroy();
+    platform::install(nullptr);
+  }
+}
+
 TEST(Screen, RefusedModeShowsTheCursorAgainAndFreesSprites) {
   platform::HeadlessPlatform side;
   side.screen_refusal = "mode refused";
