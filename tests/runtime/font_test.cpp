@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "runtime/font.h"
 #include "runtime/platform/headless_platform.h"
@@ -37,18 +38,31 @@ int ink_rows(const TextCoverage& line) {
   return first < 0 ? 0 : last - first + 1;
 }
 
-// The rows of the letter H as FreeType renders it from `file` at `em` pixels, by itself.
-int freetype_h_rows(const std::string& file, int em) {
+// The letter H as FreeType renders it by itself from `file` at `em` pixels: its coverage rows,
+// and where it stands against the pen and the baseline.
+struct Glyph {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int rows = -1;
+  std::vector<std::uint8_t> coverage;
+};
+Glyph freetype_h(const std::string& file, int em) {
   FT_Library lib = nullptr;
   FT_Face face = nullptr;
-  int rows = -1;
+  Glyph g;
   if (FT_Init_FreeType(&lib) == 0 && FT_New_Face(lib, file.c_str(), 0, &face) == 0 &&
       FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em)) == 0 && FT_Load_Char(face, 'H', FT_LOAD_RENDER) == 0) {
-    rows = static_cast<int>(face->glyph->bitmap.rows);
+    const FT_Bitmap& b = face->glyph->bitmap;
+    g = {face->glyph->bitmap_left, face->glyph->bitmap_top, static_cast<int>(b.width), static_cast<int>(b.rows), {}};
+    for (int y = 0; y < g.rows; ++y) {
+      const unsigned char* row = b.buffer + y * b.pitch;
+      g.coverage.insert(g.coverage.end(), row, row + g.width);
+    }
   }
   if (face != nullptr) FT_Done_Face(face);
   if (lib != nullptr) FT_Done_FreeType(lib);
-  return rows;
+  return g;
 }
 
 struct EmCase {
@@ -67,9 +81,23 @@ TEST_F(FontTest, FiftyPointsTakeTheEmHeightOfTheDesktopsTextDpi) {
     TextCoverage line;
     ASSERT_TRUE(font_rasterise(0, "H", line));
     const int rows = ink_rows(line);
-    EXPECT_EQ(rows, freetype_h_rows(font_file(0), c.em)) << "file " << font_file(0);
+    const Glyph h = freetype_h(font_file(0), c.em);
+    ASSERT_GT(h.rows, 0) << "file " << font_file(0);
+    EXPECT_EQ(rows, h.rows) << "file " << font_file(0);
     EXPECT_NE(rows, previous_rows);
     previous_rows = rows;
+    // The line holds FreeType's own coverage, the glyph standing on the baseline at the pen.
+    int differ = 0;
+    for (int y = 0; y < h.rows; ++y) {
+      for (int x = 0; x < h.width; ++x) {
+        const int lx = h.left + x;
+        const int ly = line.baseline - h.top + y;
+        if (lx < 0 || ly < 0 || lx >= line.width || ly >= line.height) continue;
+        const auto at = static_cast<std::size_t>(ly * line.width + lx);
+        if (line.coverage[at] != h.coverage[static_cast<std::size_t>(y * h.width + x)]) ++differ;
+      }
+    }
+    EXPECT_EQ(differ, 0);
   }
 }
 
