@@ -4,6 +4,7 @@
 #   tools/package.sh <name> <folder>    a card of your own from a folder holding flakes.png (160 x 32) and
 #                                       banner.png (550 x 118), built in build-card/; package <name> ('-' for '_')
 # Options first: --out DIR (where the .deb files go, default out/), --build DIR (the build folder).
+# SNOWCARD_PACKAGE_CONTACT="Your Name <you@example.org>" in the environment names you as the maintainer.
 # An asset that breaks a rule stops the build with the file, the rule and the figure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,7 +12,7 @@ out=$root/out
 build=
 
 usage() {
-  sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -44,6 +45,10 @@ case $# in
     ;;
   *) usage ;;
 esac
+
+if [ -n "${SNOWCARD_PACKAGE_CONTACT:-}" ]; then
+  configure+=("-DSNOWCARD_PACKAGE_CONTACT=$SNOWCARD_PACKAGE_CONTACT")
+fi
 
 bash "$root/tools/setup.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${configure[@]}" >/dev/null
