@@ -2,11 +2,33 @@
 # Adds a card executable carrying the asset set's flakes.png and banner.png and the common folder's
 # background.j2k, music.mod and icon.png in its embedded data area. The build step checks every
 # asset and stops the build with the file and the rule that it breaks.
+# The card installs as its own component, which CPack makes into its own Debian package: the binary
+# in bin/, a desktop entry <name>.desktop, and the icon as <name>.png in the hicolor theme: the
+# embedded 32 x 32 picture with its key colour made transparent, and, for the project's own icon,
+# larger renderings of the same design from tools/paint.
+include(GNUInstallDirs)
+
+set(SNOWCARD_DESKTOP_ICON_SIZES 48 64 128 256)
+
 function(snowcard_add_card name set_dir)
   cmake_parse_arguments(CARD "" "COMMON" "" ${ARGN})
   if(NOT CARD_COMMON)
     set(CARD_COMMON ${PROJECT_SOURCE_DIR}/asset_sets/common)
   endif()
+  # The name is the binary's, and (with '-' for '_') the Debian package's, whose rules it must meet.
+  if(NOT name MATCHES "^[a-z0-9][a-z0-9_-]+$")
+    message(FATAL_ERROR "card name \"${name}\": use lower-case letters, digits, '_' and '-' (at least two, "
+                        "starting with a letter or digit)")
+  endif()
+  if(TARGET ${name})
+    message(FATAL_ERROR "card name \"${name}\" is already the name of a target of this project")
+  endif()
+  foreach(file flakes.png banner.png)
+    if(NOT EXISTS ${set_dir}/${file})
+      message(FATAL_ERROR "card ${name}: ${set_dir}/${file}: no such file (the folder must hold flakes.png "
+                          "and banner.png)")
+    endif()
+  endforeach()
   set(inputs
     ${CARD_COMMON}/background.j2k ${CARD_COMMON}/music.mod ${CARD_COMMON}/icon.png
     ${set_dir}/flakes.png ${set_dir}/banner.png)
@@ -25,4 +47,40 @@ function(snowcard_add_card name set_dir)
     VERBATIM)
   add_executable(${name} ${PROJECT_SOURCE_DIR}/app/main.cpp ${out})
   target_link_libraries(${name} PRIVATE snowcard_app snowcard_platform_sdl)
+
+  # What the card installs, made with the card.
+  set(desktop_dir ${CMAKE_CURRENT_BINARY_DIR}/${name}_desktop)
+  set(CARD_NAME ${name})
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/card.desktop.in ${desktop_dir}/${name}.desktop @ONLY)
+  # After the embed step, which reports a broken icon with its rule.
+  set(icon_32 ${desktop_dir}/icons/32x32/${name}.png)
+  add_custom_command(
+    OUTPUT ${icon_32}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${desktop_dir}/icons/32x32
+    COMMAND snowcard_desktop_icon ${CARD_COMMON}/icon.png ${icon_32}
+    DEPENDS snowcard_desktop_icon ${CARD_COMMON}/icon.png ${out}
+    COMMENT "Making the desktop icon of ${name}"
+    VERBATIM)
+  set(icons ${icon_32})
+  install(FILES ${icon_32} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps COMPONENT ${name})
+  if(CARD_COMMON STREQUAL "${PROJECT_SOURCE_DIR}/asset_sets/common")
+    foreach(size ${SNOWCARD_DESKTOP_ICON_SIZES})
+      set(icon ${desktop_dir}/icons/${size}x${size}/${name}.png)
+      add_custom_command(
+        OUTPUT ${icon}
+        COMMAND paint --icon ${size} ${icon}
+        DEPENDS paint
+        COMMENT "Painting the ${size} x ${size} desktop icon of ${name}"
+        VERBATIM)
+      list(APPEND icons ${icon})
+      install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+              COMPONENT ${name})
+    endforeach()
+  endif()
+  add_custom_target(${name}_desktop_files ALL DEPENDS ${icons})
+  add_dependencies(${name} ${name}_desktop_files)
+
+  install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${name})
+  install(FILES ${desktop_dir}/${name}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT ${name})
+  set_property(GLOBAL APPEND PROPERTY SNOWCARD_CARDS ${name})
 endfunction()

@@ -16,6 +16,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang
   xvfb xauth xdotool imagemagick sox
+  dpkg-dev desktop-file-utils file
 )
 
 # Sanitizer and fuzzer runtime for clang: its name differs between releases; taken where offered.

@@ -125,6 +125,17 @@ std::vector<std::uint8_t> Canvas::to_keyed_rgb8(const Sdf& shape) const {
   return out;
 }
 
+std::vector<std::uint8_t> Canvas::to_rgba8(const Sdf& shape) const {
+  std::vector<std::uint8_t> out;
+  out.reserve(pixels_.size() * 4);
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x) {
+      const Rgb& p = at(x, y);
+      out.insert(out.end(), {to_byte(p.r), to_byte(p.g), to_byte(p.b), to_byte(0.5 - shape(x + 0.5, y + 0.5))});
+    }
+  return out;
+}
+
 KeyedSheet::KeyedSheet(int width, int height)
     : width_(width),
       height_(height),

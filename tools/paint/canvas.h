@@ -56,6 +56,8 @@ class Canvas {
   // The same, keyed: pixels the shape covers by half or more (4x4 samples) keep their colour and
   // never come out as exact black; all others become exact black, the card's transparent colour.
   std::vector<std::uint8_t> to_keyed_rgb8(const Sdf& shape) const;
+  // 8-bit RGBA bytes whose alpha is the shape's anti-aliased coverage of each pixel.
+  std::vector<std::uint8_t> to_rgba8(const Sdf& shape) const;
 
  private:
   int width_, height_;

@@ -1,4 +1,6 @@
-// The window icon, 32 x 32 on exact black: a snowy little fir with a gold star and baubles.
+// The window icon, 32 x 32 on exact black: a snowy little fir with a gold star and baubles. The same
+// design is drawn in a 32-unit square at any size, so the desktop can get a sharp larger rendering
+// with real transparency next to the keyed 32 x 32 picture the card embeds.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -9,8 +11,8 @@
 namespace paint {
 namespace {
 
-constexpr int kSize = 32;
-constexpr double kMid = kSize / 2.0;
+constexpr int kUnits = 32;
+constexpr double kMid = kUnits / 2.0;
 
 std::vector<Vec> tier(int i) {
   // Three tiers, widest at the bottom; each is a triangle with a slightly lifted hem.
@@ -29,36 +31,56 @@ double star(double x, double y) {
 
 double trunk(double x, double y) { return sdf_rounded_box(x, y, {kMid, 28.5}, {2.2, 2.5}, 0.5); }
 
-}  // namespace
+double tree(double x, double y) {
+  return std::min({sdf_polygon(x, y, tier(0)), sdf_polygon(x, y, tier(1)), sdf_polygon(x, y, tier(2))});
+}
 
-Picture icon_paint() {
-  auto tree = [](double x, double y) {
-    return std::min({sdf_polygon(x, y, tier(0)), sdf_polygon(x, y, tier(1)), sdf_polygon(x, y, tier(2))});
+double outline(double x, double y) { return std::min({tree(x, y), star(x, y), trunk(x, y)}); }
+
+// The icon painted on a size x size canvas: design units times `scale` are pixels, and every shape's
+// distance is given in pixels so that the edges keep their one-pixel anti-aliasing at any size.
+Canvas icon_canvas(int size) {
+  const double s = size / static_cast<double>(kUnits);
+  auto px = [s](auto sdf) { return [s, sdf](double x, double y) { return sdf(x / s, y / s) * s; }; };
+  auto half_lit = [s](Rgb dark, Rgb lit) {
+    return [s, dark, lit](double x, double, double) { return x / s > kMid ? lit : dark; };
   };
-  auto outline = [&](double x, double y) { return std::min({tree(x, y), star(x, y), trunk(x, y)}); };
 
   const Rgb dark = rgb8(20, 96, 52), lit = rgb8(44, 150, 80), snow = rgb8(240, 246, 255);
   const Rgb bark = rgb8(120, 76, 44);
-  auto star_colour = [](double, double y, double) { return rgb_mix(rgb8(255, 242, 160), rgb8(246, 180, 40), (y - 1) / 8); };
-  Canvas c(kSize, kSize, dark);
-  c.bleed(trunk, bark, 0, 0, kSize, kSize);
-  c.bleed(tree, [&](double x, double, double) { return x > kMid ? lit : dark; }, 0, 0, kSize, kSize);
-  c.bleed(star, star_colour, 0, 0, kSize, kSize);
-  c.fill(trunk, bark, 1.0, 0, 0, kSize, kSize);
+  auto star_colour = [s](double, double y, double) {
+    return rgb_mix(rgb8(255, 242, 160), rgb8(246, 180, 40), (y / s - 1) / 8);
+  };
+  Canvas c(size, size, dark);
+  c.bleed(px(trunk), bark, 0, 0, size, size);
+  c.bleed(px(tree), half_lit(dark, lit), 0, 0, size, size);
+  c.bleed(px(star), star_colour, 0, 0, size, size);
+  c.fill(px(trunk), bark, 1.0, 0, 0, size, size);
   for (int i = 0; i < 3; ++i) {
     const auto t = tier(i);
-    c.fill([&](double x, double y) { return sdf_polygon(x, y, t); },
-           [&](double x, double, double) { return x > kMid ? lit : dark; }, 1.0, 0, 0, kSize, kSize);
+    c.fill(px([&](double x, double y) { return sdf_polygon(x, y, t); }), half_lit(dark, lit), 1.0, 0, 0, size, size);
     // Snow on the hem of each tier.
-    c.fill([&](double x, double y) { return std::max(sdf_polygon(x, y, t), t[0].y + (t[1].y - t[0].y) * 0.72 - y); },
-           snow, 1.0, 0, 0, kSize, kSize);
+    c.fill(px([&](double x, double y) {
+             return std::max(sdf_polygon(x, y, t), t[0].y + (t[1].y - t[0].y) * 0.72 - y);
+           }),
+           snow, 1.0, 0, 0, size, size);
   }
   const Vec baubles[] = {{kMid - 2, 10.2}, {kMid + 3.5, 15.8}, {kMid - 4.5, 21.6}, {kMid + 5.5, 22.6}};
   const Rgb bauble_colours[] = {rgb8(230, 40, 48), rgb8(255, 206, 64), rgb8(255, 206, 64), rgb8(230, 40, 48)};
   for (int i = 0; i < 4; ++i)
-    c.fill([&](double x, double y) { return sdf_circle(x, y, baubles[i], 1.5); }, bauble_colours[i], 1.0, 0, 0, kSize, kSize);
-  c.fill(star, star_colour, 1.0, 0, 0, kSize, kSize);
-  return {kSize, kSize, c.to_keyed_rgb8(outline)};
+    c.fill(px([&](double x, double y) { return sdf_circle(x, y, baubles[i], 1.5); }), bauble_colours[i], 1.0, 0, 0,
+           size, size);
+  c.fill(px(star), star_colour, 1.0, 0, 0, size, size);
+  return c;
+}
+
+}  // namespace
+
+Picture icon_paint() { return {kUnits, kUnits, icon_canvas(kUnits).to_keyed_rgb8(outline)}; }
+
+RgbaPicture icon_paint_rgba(int size) {
+  const double s = size / static_cast<double>(kUnits);
+  return {size, size, icon_canvas(size).to_rgba8([s](double x, double y) { return outline(x / s, y / s) * s; })};
 }
 
 }  // namespace paint

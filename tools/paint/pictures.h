@@ -20,4 +20,12 @@ Picture banner_paint(char set);
 // 32 x 32: the window icon on exact black.
 Picture icon_paint();
 
+struct RgbaPicture {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;  // width * height * 4 bytes, straight alpha
+};
+
+// size x size: the same icon drawn at that size over real transparency, for the desktop's icon theme.
+RgbaPicture icon_paint_rgba(int size);
+
 }  // namespace paint

@@ -31,8 +31,8 @@ int paeth(int a, int b, int c) {
 }
 
 // Filters one row with each of the five PNG filters and keeps the one with the smallest sum.
-void filter_row(std::vector<std::uint8_t>& out, const std::uint8_t* row, const std::uint8_t* above, std::size_t n) {
-  constexpr int bpp = 3;
+void filter_row(std::vector<std::uint8_t>& out, const std::uint8_t* row, const std::uint8_t* above, std::size_t n,
+                std::size_t bpp) {
   std::array<std::vector<std::uint8_t>, 5> rows;
   long best_sum = -1;
   int best = 0;
@@ -53,32 +53,42 @@ void filter_row(std::vector<std::uint8_t>& out, const std::uint8_t* row, const s
   out.insert(out.end(), rows[best].begin(), rows[best].end());
 }
 
-}  // namespace
-
-std::vector<std::uint8_t> png_encode_rgb(int width, int height, std::span<const std::uint8_t> rgb) {
-  const std::size_t stride = static_cast<std::size_t>(width) * 3;
-  if (rgb.size() != stride * height) throw std::invalid_argument("png_encode_rgb: wrong pixel count");
+// colour_type 2 (RGB, 3 bytes a pixel) or 6 (RGBA, 4 bytes a pixel).
+std::vector<std::uint8_t> png_encode(int width, int height, std::span<const std::uint8_t> pixels, int colour_type) {
+  const std::size_t bpp = colour_type == 6 ? 4 : 3;
+  const std::size_t stride = static_cast<std::size_t>(width) * bpp;
+  if (pixels.size() != stride * height) throw std::invalid_argument("png_encode: wrong pixel count");
 
   std::vector<std::uint8_t> filtered;
   for (int y = 0; y < height; ++y)
-    filter_row(filtered, rgb.data() + stride * y, y > 0 ? rgb.data() + stride * (y - 1) : nullptr, stride);
+    filter_row(filtered, pixels.data() + stride * y, y > 0 ? pixels.data() + stride * (y - 1) : nullptr, stride, bpp);
 
   uLongf packed_size = compressBound(static_cast<uLong>(filtered.size()));
   std::vector<std::uint8_t> packed(packed_size);
   if (compress2(packed.data(), &packed_size, filtered.data(), static_cast<uLong>(filtered.size()), 9) != Z_OK)
-    throw std::runtime_error("png_encode_rgb: zlib failed");
+    throw std::runtime_error("png_encode: zlib failed");
   packed.resize(packed_size);
 
   std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<std::uint8_t> header;
   put_u32(header, static_cast<std::uint32_t>(width));
   put_u32(header, static_cast<std::uint32_t>(height));
-  // Bit depth 8, colour type 2 (RGB), deflate, adaptive filtering, no interlace.
-  header.insert(header.end(), {8, 2, 0, 0, 0});
+  // Bit depth 8, the colour type, deflate, adaptive filtering, no interlace.
+  header.insert(header.end(), {8, static_cast<std::uint8_t>(colour_type), 0, 0, 0});
   put_chunk(out, "IHDR", header);
   put_chunk(out, "IDAT", packed);
   put_chunk(out, "IEND", {});
   return out;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> png_encode_rgb(int width, int height, std::span<const std::uint8_t> rgb) {
+  return png_encode(width, height, rgb, 2);
+}
+
+std::vector<std::uint8_t> png_encode_rgba(int width, int height, std::span<const std::uint8_t> rgba) {
+  return png_encode(width, height, rgba, 6);
 }
 
 }  // namespace paint

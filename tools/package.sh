@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Builds cards and makes their Debian packages, ready to send and to install with `apt install ./<file>.deb`.
+#   tools/package.sh                    snowcard-a and snowcard-b, built in build/
+#   tools/package.sh <name> <folder>    a card of your own from a folder holding flakes.png (160 x 32) and
+#                                       banner.png (550 x 118), built in build-card/; package <name> ('-' for '_')
+# Options first: --out DIR (where the .deb files go, default out/), --build DIR (the build folder).
+# SNOWCARD_PACKAGE_CONTACT="Your Name <you@example.org>" in the environment names you as the maintainer.
+# An asset that breaks a rule stops the build with the file, the rule and the figure.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=$root/out
+build=
+
+usage() {
+  sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//' >&2
+  exit 2
+}
+
+while [ $# -gt 0 ] && [ "${1#--}" != "$1" ]; do
+  [ $# -ge 2 ] || usage
+  case $1 in
+    --out) out=$(realpath -m "$2") ;;
+    --build) build=$(realpath -m "$2") ;;
+    *) usage ;;
+  esac
+  shift 2
+done
+
+case $# in
+  0)
+    build=${build:-$root/build}
+    cards="snowcard_a;snowcard_b"
+    configure=()
+    ;;
+  2)
+    name=$1
+    if [ ! -d "$2" ]; then
+      echo "package: $2: no such folder" >&2
+      exit 1
+    fi
+    folder=$(realpath "$2")
+    build=${build:-$root/build-card}
+    cards=$name
+    configure=(-DSNOWCARD_TESTS=OFF -DSNOWCARD_BENCH=OFF "-DSNOWCARD_CARD=$name:$folder")
+    ;;
+  *) usage ;;
+esac
+
+if [ -n "${SNOWCARD_PACKAGE_CONTACT:-}" ]; then
+  configure+=("-DSNOWCARD_PACKAGE_CONTACT=$SNOWCARD_PACKAGE_CONTACT")
+fi
+
+bash "$root/tools/setup.sh"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${configure[@]}" >/dev/null
+# shellcheck disable=SC2086 # the card names are plain words
+if ! cmake --build "$build" -j"$(nproc)" --target ${cards//;/ }; then
+  echo "package: the card was not built (an asset that breaks a rule is named above, with the rule)" >&2
+  exit 1
+fi
+mkdir -p "$out"
+cpack --config "$build/CPackConfig.cmake" -B "$out" -D "CPACK_COMPONENTS_ALL=$cards" | grep 'package:.*generated'
+rm -rf "$out/_CPack_Packages"
