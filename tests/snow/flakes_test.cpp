@@ -169,17 +169,20 @@ TEST_F(SnowField, PositionsRoundHalfwayToEven) {
 
 TEST_F(SnowField, WrapsOnlyPastTheLastRowOnceAndLandsAboveTheTop) {
   open(1366, 768);
+  // A 40-row tile 2, so that its box still reaches into the screen from y -33.
+  sprite_create(2, 32, 40, sprite_mode_alpha);
   hide_all();
-  flakes[1] = {100.0, 768 - 2.0, 0.0};           // falls to 767 exactly: the last row, stays
-  flakes[2] = {100.0, 768 - 2.0 + 1 / 16.0, 0.0};  // falls to 767 + 1/16: wraps
+  flakes[1] = {100.0, 768 - 2.0, 0.0};             // falls to 767 exactly: the last row, stays
+  flakes[2] = {100.0, 768 - 2.0 + 1 / 16.0, 0.0};  // falls to 767 + 1/16: wraps, once
   run(1, 1);
   EXPECT_EQ(flakes[1].y, 767.0);
   EXPECT_EQ(flakes[2].y, -32.9375);
-  // The wrapped flake would be drawn at y -33, a 32-pixel box ending above the screen: culled.
   const auto& quads = frame(1);
-  ASSERT_EQ(quads.size(), 1u);
+  ASSERT_EQ(quads.size(), 2u);
   EXPECT_EQ(quads[0].texture, 1);
   EXPECT_EQ(quads[0].y, 767);
+  EXPECT_EQ(quads[1].texture, 2);
+  EXPECT_EQ(quads[1].y, -33);
 }
 
 TEST_F(SnowField, EachFlakeTurnsOneFrameBehindItsNextNeighbour) {
