@@ -17,6 +17,7 @@
 #include "runtime/screen.h"
 #include "runtime/sound.h"
 #include "runtime/sprite.h"
+#include "snow/flakes.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ bool card_start(const CardData& data) {
   }
 
   make_assets(data);
+  seed_flakes(card.screen_width);
 
   screen_clear(0);
   draw_background();
@@ -93,6 +95,7 @@ bool card_frame_pass() {
   screen_clear(0);
   ++card.frame_counter;
   draw_background();
+  move_and_draw_flakes(card.frame_counter, card.screen_height);
   // NOTE: no music service plays yet, so the row is 0 and the word is "Holidays !!!".
   const WordPlacement word = greeting_word(0, card.screen_width, card.screen_height);
   sprite_draw_keyed(word.sprite, word.x, word.y);

@@ -1,8 +1,7 @@
-// The card's drawing load: the background, five flake tiles, two words and the banner as sprites,
-// and per frame the 512 turned, zoomed, faded flake draws that go with them.
+// The card's sprites for the benchmarks: the background, five flake tiles, two words and the banner,
+// with keyed (alpha 0) pixels scattered through them.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -28,19 +27,6 @@ inline void make_card_sprites() {
   sprite_create_from_pixels(5, 256, 80, picture(256, 80, 9));
   sprite_create_from_pixels(6, 310, 80, picture(310, 80, 10));
   sprite_create_from_pixels(11, 550, 118, picture(550, 118, 11));
-}
-
-// The flakes' part of a frame: rotation and zoom set before each of 512 keyed draws.
-inline void draw_flake_load(int frame, int width, int height) {
-  for (int i = 0; i < 512; ++i) {
-    const int tile = i % 5;
-    const int size = static_cast<int>(std::lround(std::sin(frame / (i % 17 * 5.0 + 50)) * 14 + 16));
-    sprite_set_rotation(tile, static_cast<float>(std::sin((i + frame) / 100.0) * 360), 0);
-    sprite_set_zoom(0, size, size);
-    const int x = (i * 97 + frame) % (width - 32);
-    const int y = (i * 53 + frame * 2) % (height - 32);
-    sprite_draw_keyed(tile, x, y, 4 * size + 128);
-  }
 }
 
 }  // namespace bench

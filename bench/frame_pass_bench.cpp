@@ -15,12 +15,8 @@ void BM_FramePass(benchmark::State& state) {
   platform::install(&side);
   card_start(CardData{});
   bench::make_card_sprites();
-  int frame = 0;
   for (auto _ : state) {
-    ++frame;
-    side.pending.draws.clear();
     benchmark::DoNotOptimize(card_frame_pass());
-    bench::draw_flake_load(frame, 1920, 1080);
     benchmark::DoNotOptimize(side.pending.draws.size());
   }
   state.counters["draws"] = static_cast<double>(side.pending.draws.size());

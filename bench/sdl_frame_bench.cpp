@@ -7,6 +7,7 @@
 #include "runtime/desktop.h"
 #include "runtime/platform/sdl_platform.h"
 #include "runtime/screen.h"
+#include "snow/flakes.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ struct Session {
     sprite_init();
     open = screen_open(width, height, desktop_depth(0), "bench", 0) != 0;
     if (open) bench::make_card_sprites();
+    seed_flakes(width);
   }
   ~Session() {
     screen_close();
@@ -49,7 +51,7 @@ void BM_SdlFrame(benchmark::State& state) {
     screen_flip();
     screen_clear(0);
     sprite_draw(1000, w / 2 - 400, h / 2 - 300);
-    bench::draw_flake_load(frame, w, h);
+    move_and_draw_flakes(frame, h);
     sprite_draw_keyed(6, w / 2 + 90, h / 2 + 220);
     sprite_draw_keyed(11, w / 2 - 275, h - 120);
   }

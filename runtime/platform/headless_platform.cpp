@@ -6,6 +6,12 @@ namespace platform {
 
 HeadlessPlatform::HeadlessPlatform() { display_modes.push_back({1366, 768, 24, 4, 60}); }
 
+const RecordedFrame* HeadlessPlatform::presented_picture(int n) const {
+  if (!keep_frames || n < keep_from || n > keep_to) return nullptr;
+  const auto index = static_cast<std::size_t>(n - keep_from);
+  return index < presented.size() ? &presented[index] : nullptr;
+}
+
 void HeadlessPlatform::audio_pull(std::uint8_t* out, int bytes) {
   if (audio_callback_ != nullptr) audio_callback_(audio_user_, out, bytes);
 }
@@ -106,7 +112,8 @@ void HeadlessPlatform::texture_set(int texture, int width, int height, const std
 void HeadlessPlatform::texture_release(int texture) { textures.erase(texture); }
 
 void HeadlessPlatform::clear(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-  pending = RecordedFrame{};
+  // The draw list keeps its room: a picture of 512 flakes should not cost allocations.
+  pending.draws.clear();
   pending.cleared = true;
   pending.clear_rgb[0] = red;
   pending.clear_rgb[1] = green;
@@ -118,8 +125,8 @@ void HeadlessPlatform::clear(std::uint8_t red, std::uint8_t green, std::uint8_t 
 void HeadlessPlatform::draw(const Quad& quad) { pending.draws.push_back(quad); }
 
 bool HeadlessPlatform::present() {
-  ++present_count;
-  if (keep_frames) presented.push_back(pending);
+  const int number = present_count++;
+  if (keep_frames && number >= keep_from && number <= keep_to) presented.push_back(pending);
   if (vsync) clock_us += 1000000 / 60;
   return true;
 }

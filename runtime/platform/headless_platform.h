@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -48,8 +49,12 @@ class HeadlessPlatform : public Platform {
 
   // What happened.
   bool keep_frames = true;               // false: count presents without keeping them
+  // Only presents keep_from to keep_to (0 is the first present) are kept, so that a long run
+  // with many draws per picture stays small; presented[0] is then present keep_from.
+  int keep_from = 0;
+  int keep_to = std::numeric_limits<int>::max();
   int present_count = 0;
-  std::vector<RecordedFrame> presented;  // every present, in order
+  std::vector<RecordedFrame> presented;  // the kept presents, in order
   RecordedFrame pending;                 // drawn since the last present
   std::vector<std::string> calls;        // window, screen, cursor, device and audio calls in order
   int clears = 0;
@@ -62,6 +67,9 @@ class HeadlessPlatform : public Platform {
   std::string title;
   Texture icon;
   long long clock_us = 0;  // advanced by present (one 60 Hz refresh with vsync) and sleep_ms
+
+  // The picture of present n (0 is the first), or null when it was not kept.
+  const RecordedFrame* presented_picture(int n) const;
 
   // Pulls `bytes` of audio through the open callback, as the sound device would.
   void audio_pull(std::uint8_t* out, int bytes);

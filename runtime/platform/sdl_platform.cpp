@@ -350,6 +350,14 @@ bool SdlPlatform::present() {
   return true;
 }
 
+std::vector<std::uint8_t> SdlPlatform::read_pixels(int x, int y, int width, int height) {
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  if (!renderer_ || width <= 0 || height <= 0) return {};
+  const SDL_Rect r{x, y, width, height};
+  if (SDL_RenderReadPixels(renderer_.get(), &r, SDL_PIXELFORMAT_RGBA32, out.data(), width * 4) != 0) return {};
+  return out;
+}
+
 bool SdlPlatform::audio_init() {
   if (!audio_) audio_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   return audio_;

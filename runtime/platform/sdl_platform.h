@@ -48,6 +48,9 @@ class SdlPlatform : public Platform {
 
   // Whether presentation waits for a real retrace (false: the layer paces itself).
   bool retrace_synced() const { return retrace_synced_; }
+  // The drawn, not yet presented pixels of a rectangle of the screen as R, G, B, A bytes, top row
+  // first; empty when they cannot be read. For tests of what the renderer makes of a quad.
+  std::vector<std::uint8_t> read_pixels(int x, int y, int width, int height);
 
  private:
   struct WindowDeleter {

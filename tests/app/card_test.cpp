@@ -6,7 +6,9 @@
 
 #include "app/card.h"
 #include "runtime/platform/headless_platform.h"
+#include "runtime/random.h"
 #include "runtime/sprite.h"
+#include "snow/flakes.h"
 
 namespace {
 
@@ -122,6 +124,48 @@ TEST(GreetingWord, OddRowsShowHappyOtherRowsHolidays) {
     EXPECT_EQ(w.sprite, c.sprite);
     EXPECT_EQ(w.x, c.x);
     EXPECT_EQ(w.y, c.y);
+  }
+}
+
+TEST_F(CardRun, SnowLiesBetweenBackgroundAndWordInFlakeOrderWithoutTheCulled) {
+  display(1920, 1080);
+  // Every flake starts at y 16; every seventh at x -256, whose box stays off the left edge in the
+  // first frames, the others at x 288.
+  int words = 0;
+  random_replace([&words] {
+    const int flake = words / 3, draw = words % 3;
+    ++words;
+    if (draw == 0) return flake % 7 == 0 ? 0u : 0x40000000u;
+    return draw == 1 ? 0x20000000u : 0u;
+  });
+  side.on_call = [](HeadlessPlatform& s, const std::string& call) {
+    if (call == "clear" && s.clears == 1) {
+      for (int n : {sprite_background, sprite_happy, sprite_holidays, sprite_banner}) {
+        sprite_create(n, 4, 4, sprite_mode_alpha);
+      }
+      for (int tile = 0; tile < flake_tiles; ++tile) sprite_create(tile, 32, 32, sprite_mode_alpha);
+    }
+    if (call == "dispatch" && s.dispatches == 3) s.keys[1] = 1;
+  };
+  side.keep_from = 0;
+  side.keep_to = 2;
+  run();
+  random_replace({});
+  EXPECT_EQ(words, 3 * 512);  // seeded once, before the first picture
+  ASSERT_EQ(side.present_count, 4);  // held from the 3rd flip on, seen by the 4th pass
+  EXPECT_EQ(side.presented_picture(0)->draws.size(), 1u);  // the first picture: background alone
+  for (int picture : {1, 2}) {
+    SCOPED_TRACE(testing::Message() << "picture " << picture);
+    const auto& draws = side.presented_picture(picture)->draws;
+    std::vector<int> want = {sprite_background};
+    for (int i = 0; i < flake_count; ++i) {
+      if (i % 7 != 0) want.push_back(i % flake_tiles);
+    }
+    want.push_back(sprite_holidays);
+    want.push_back(sprite_banner);
+    std::vector<int> got;
+    for (const Quad& q : draws) got.push_back(q.texture);
+    EXPECT_EQ(got, want);
   }
 }
 

@@ -1,0 +1,50 @@
+// The field's arithmetic is IEEE double throughout and this file is built without floating-point
+// contraction, so a run gives the same pixels on every machine. Every value that becomes a pixel
+// is rounded to nearest with ties to even (std::nearbyint under the default rounding mode): ties
+// really occur, because y moves in sixteenths of a pixel.
+#include "snow/flakes.h"
+
+#include <cmath>
+
+#include "runtime/random.h"
+#include "runtime/sprite.h"
+
+std::array<Flake, flake_count> flakes{};
+
+namespace {
+
+int to_pixel(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+}  // namespace
+
+void seed_flakes(int screen_width) {
+  flakes.fill(Flake{0.0, 0.0, 0.0});
+  // The start y is drawn from the width as well: on a screen wider than high a flake can start
+  // below the bottom edge, and the wrap brings it back over the first frames.
+  for (Flake& r : flakes) {
+    r.x = static_cast<double>(random_int(screen_width + 256)) - 256.0;
+    r.y = static_cast<double>(random_int(screen_width + 256)) - 256.0;
+    r.speed = static_cast<double>(random_int(160)) / 10.0;
+  }
+}
+
+void move_and_draw_flakes(int frame_counter, int screen_height) {
+  const double f = frame_counter;
+  for (int i = 0; i < flake_count; ++i) {
+    Flake& r = flakes[static_cast<std::size_t>(i)];
+    const int tile = i % flake_tiles;
+    // One size per flake and frame: the tile-0 zoom, the fall step and the opacity all follow it.
+    const int flake_size = to_pixel(std::sin(f / (r.speed * 5.0 + 50.0)) * 14.0 + 16.0);
+    // Neighbouring flakes are one frame apart in the phase of their turn.
+    const auto angle = static_cast<float>(std::sin((i + f) / 100.0) * 360.0);
+    sprite_set_rotation(tile, angle, 0);
+    // Always tile 0: the flakes on tiles 1 to 4 keep their 32 x 32, and every tile-0 flake sets
+    // its own size just before its own draw.
+    sprite_set_zoom(0, flake_size, flake_size);
+    r.y = r.y + flake_size / 16.0;
+    // Once per flake and frame: a flake seeded far below the bottom comes back over several frames.
+    if (r.y + 1.0 > screen_height) r.y = r.y - screen_height - 32.0;
+    const int x = to_pixel(r.x + std::sin(f / (r.speed * 10.0 + 80.0)) * 256.0);
+    sprite_draw_keyed(tile, x, to_pixel(r.y), 4 * flake_size + 128);
+  }
+}

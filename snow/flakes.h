@@ -1,0 +1,23 @@
+// The snowflake field: 512 flakes that fall over the card, each swaying on its own slow sine,
+// turning back and forth and pulsing in opacity (and, on tile 0, in size). Seeded once at start-up,
+// moved and drawn once per frame through tile sprites 0 to 4.
+#pragma once
+
+#include <array>
+
+inline constexpr int flake_count = 512;
+inline constexpr int flake_tiles = 5;  // tile sprites 0 to 4; flake i uses tile i mod 5
+
+struct Flake {
+  double x;      // left edge when the sway is zero; never written after seeding
+  double y;      // top edge; falls by the flake's size in sixteenths of a pixel per frame
+  double speed;  // 0.0 to 16.0 in tenths: stretches the periods of the size pulse and the sway
+};
+
+// The field, in drawing order: a flake with a higher index covers one with a lower index.
+extern std::array<Flake, flake_count> flakes;
+
+// Gives every flake its start values: three random_int draws per flake, in index order.
+void seed_flakes(int screen_width);
+// Advances every flake for frame `frame_counter` (1 in the first frame) and draws it.
+void move_and_draw_flakes(int frame_counter, int screen_height);
