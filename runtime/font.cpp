@@ -12,7 +12,9 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <new>
 
+#include "runtime/memory.h"
 #include "runtime/platform/platform.h"
 
 namespace {
@@ -92,11 +94,16 @@ int font_load(int font, const std::string& name, int size) {
   Face face(f);
   if (FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(em)) != 0) return 0;
   const FT_Size_Metrics& m = face->size->metrics;
-  Font made{.face = std::move(face),
-            .file = file,
-            .ascent = ceil_pixels(m.ascender),
-            .descent = ceil_pixels(-m.descender)};
-  fonts.insert_or_assign(font, std::move(made));
+  try {
+    memory_may_fail("font", font, sizeof(Font));
+    Font made{.face = std::move(face),
+              .file = file,
+              .ascent = ceil_pixels(m.ascender),
+              .descent = ceil_pixels(-m.descender)};
+    fonts.insert_or_assign(font, std::move(made));
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
   return 1;
 }
 
@@ -121,7 +128,14 @@ bool font_rasterise(int font, std::string_view text, TextCoverage& out) {
     if (FT_Load_Char(face, static_cast<unsigned char>(ch), FT_LOAD_DEFAULT) == 0) advance += face->glyph->advance.x;
   }
   out.width = static_cast<int>((advance + 32) >> 6);
-  out.coverage.assign(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height), 0);
+  try {
+    const std::size_t bytes = static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height);
+    memory_may_fail("font", font, bytes);
+    out.coverage.assign(bytes, 0);
+  } catch (const std::bad_alloc&) {
+    out = TextCoverage{};
+    return false;
+  }
 
   FT_Pos pen = 0;
   for (const char ch : text) {

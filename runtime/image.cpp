@@ -10,6 +10,8 @@
 #include <map>
 #include <new>
 
+#include "runtime/memory.h"
+
 namespace {
 
 std::map<int, Image> images;
@@ -87,6 +89,7 @@ bool image_decode(std::span<const std::uint8_t> data, Image& out) {
   Image image;
   std::vector<png_bytep> rows;
   try {
+    memory_may_fail("image", -1, static_cast<std::size_t>(width) * height * 3);
     image.rgb.resize(static_cast<std::size_t>(width) * height * 3);
     rows.resize(height);
   } catch (const std::bad_alloc&) {
@@ -102,11 +105,13 @@ bool image_decode(std::span<const std::uint8_t> data, Image& out) {
 
 int image_load_memory(int image, std::span<const std::uint8_t> data) {
   Image decoded;
-  if (!image_decode(data, decoded)) {
-    images.erase(image);
+  images.erase(image);
+  if (!image_decode(data, decoded)) return 0;
+  try {
+    images[image] = std::move(decoded);
+  } catch (const std::bad_alloc&) {
     return 0;
   }
-  images[image] = std::move(decoded);
   return 1;
 }
 
@@ -122,14 +127,24 @@ int image_copy_region(int source, int target, int x, int y, int width, int heigh
   Image copy;
   copy.width = static_cast<int>(right - left);
   copy.height = static_cast<int>(bottom - top);
-  copy.rgb.resize(static_cast<std::size_t>(copy.width) * static_cast<std::size_t>(copy.height) * 3);
+  try {
+    const std::size_t bytes = static_cast<std::size_t>(copy.width) * static_cast<std::size_t>(copy.height) * 3;
+    memory_may_fail("image", target, bytes);
+    copy.rgb.resize(bytes);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
   const std::size_t row_bytes = static_cast<std::size_t>(copy.width) * 3;
   for (int row = 0; row < copy.height; ++row) {
     const std::size_t from_at = (static_cast<std::size_t>(top + row) * static_cast<std::size_t>(from->width) +
                                  static_cast<std::size_t>(left)) * 3;
     std::memcpy(copy.rgb.data() + static_cast<std::size_t>(row) * row_bytes, from->rgb.data() + from_at, row_bytes);
   }
-  images[target] = std::move(copy);  // after the copy: `source` may be `target`
+  try {
+    images[target] = std::move(copy);  // after the copy: `source` may be `target`
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
   return 1;
 }
 

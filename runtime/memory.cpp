@@ -3,17 +3,20 @@
 
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace {
 std::vector<std::unique_ptr<std::uint8_t[]>> blocks;
-}
+AllocationHook allocation_hook;
+}  // namespace
 
 std::uint8_t* memory_allocate(int size) {
   if (size <= 0) return nullptr;
-  std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]());
-  if (!block) return nullptr;
   try {
+    memory_may_fail("memory", -1, static_cast<std::size_t>(size));
+    std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]());
+    if (!block) return nullptr;
     blocks.push_back(std::move(block));
   } catch (const std::bad_alloc&) {
     return nullptr;
@@ -22,3 +25,9 @@ std::uint8_t* memory_allocate(int size) {
 }
 
 void memory_release_all() { blocks.clear(); }
+
+void memory_set_allocation_hook(AllocationHook hook) { allocation_hook = std::move(hook); }
+
+void memory_may_fail(const char* service, int object, std::size_t bytes) {
+  if (allocation_hook && !allocation_hook(AllocationRequest{service, object, bytes})) throw std::bad_alloc();
+}

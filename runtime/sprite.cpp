@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 #include <vector>
 
+#include "runtime/memory.h"
 #include "runtime/platform/platform.h"
 #include "runtime/screen.h"
 
@@ -18,15 +20,27 @@ struct Entry {
 
 std::map<int, Entry> sprites;
 
-void upload(int number, const Entry& e) {
-  platform::current().texture_set(number, e.sprite.width, e.sprite.height, e.data.data());
+bool upload(int number, const Entry& e) {
+  return platform::current().texture_set(number, e.sprite.width, e.sprite.height, e.data.data());
 }
 
+// A new entry, every pixel byte 0; null (and the number left empty) when there is no screen or no
+// memory for it.
 Entry* make(int number, int width, int height, int mode) {
   if (!screen_is_open() || width <= 0 || height <= 0) return nullptr;
   sprite_free(number);
-  Entry& e = sprites[number];
-  e.data.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+  std::vector<std::uint8_t> data;
+  Entry* made = nullptr;
+  try {
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    memory_may_fail("sprite", number, bytes);
+    data.assign(bytes, 0);
+    made = &sprites[number];
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  Entry& e = *made;
+  e.data = std::move(data);
   e.sprite.width = width;
   e.sprite.height = height;
   e.sprite.mode = mode;
@@ -34,6 +48,13 @@ Entry* make(int number, int width, int height, int mode) {
   e.sprite.display_width = width;
   e.sprite.display_height = height;
   return &e;
+}
+
+// A sprite whose texture cannot be made is not kept: 1 when it was, else 0 and the number empty.
+int give_texture(int number, const Entry& e) {
+  if (upload(number, e)) return 1;
+  sprite_free(number);
+  return 0;
 }
 
 // Nothing is drawn when the unrotated box misses the screen; the renderer cuts the rest.
@@ -65,8 +86,7 @@ int sprite_create(int sprite, int width, int height, int mode) {
   Entry* e = make(sprite, width, height, mode);
   if (e == nullptr) return 0;
   for (std::size_t i = 3; i < e->data.size(); i += 4) e->data[i] = 255;
-  upload(sprite, *e);
-  return 1;
+  return give_texture(sprite, *e);
 }
 
 int sprite_create_from_pixels(int sprite, int width, int height, std::span<const std::uint8_t> rgba) {
@@ -74,8 +94,7 @@ int sprite_create_from_pixels(int sprite, int width, int height, std::span<const
   Entry* e = make(sprite, width, height, 0);
   if (e == nullptr) return 0;
   std::copy(rgba.begin(), rgba.end(), e->data.begin());
-  upload(sprite, *e);
-  return 1;
+  return give_texture(sprite, *e);
 }
 
 Sprite* sprite_find(int sprite) {
@@ -85,7 +104,7 @@ Sprite* sprite_find(int sprite) {
 
 void sprite_pixels_changed(int sprite) {
   auto it = sprites.find(sprite);
-  if (it != sprites.end()) upload(sprite, it->second);
+  if (it != sprites.end()) give_texture(sprite, it->second);
 }
 
 void sprite_free(int sprite) {
@@ -101,7 +120,10 @@ void sprite_free_all() {
 }
 
 void sprite_upload_all() {
-  for (const auto& [number, e] : sprites) upload(number, e);
+  std::vector<int> lost;
+  for (const auto& [number, e] : sprites)
+    if (!upload(number, e)) lost.push_back(number);
+  for (int number : lost) sprite_free(number);
 }
 
 void sprite_draw(int sprite, int x, int y) { draw(sprite, x, y, 255, false); }
@@ -132,5 +154,5 @@ void sprite_set_color_key(int sprite, std::uint32_t key) {
   }
   e.sprite.has_key = true;
   e.sprite.key = key & 0xFFFFFF;
-  upload(sprite, e);
+  give_texture(sprite, e);
 }

@@ -19,13 +19,16 @@ struct Sprite {
   std::uint32_t key = 0;
 };
 
-// Makes sprite `sprite`, width x height, every pixel opaque black. Needs an open screen.
+// Makes sprite `sprite`, width x height, every pixel opaque black. Needs an open screen. Without
+// memory for its pixels or a texture for them it returns 0 and the number stays empty.
 int sprite_create(int sprite, int width, int height, int mode);
-// Makes sprite `sprite` from R, G, B, A pixels (copied), alpha kept as given. Needs an open screen.
+// Makes sprite `sprite` from R, G, B, A pixels (copied), alpha kept as given. Needs an open screen;
+// fails as sprite_create does.
 int sprite_create_from_pixels(int sprite, int width, int height, std::span<const std::uint8_t> rgba);
 // The sprite under `sprite`, or null.
 Sprite* sprite_find(int sprite);
-// Shows the sprite's changed pixels from its next draw on.
+// Shows the sprite's changed pixels from its next draw on. A sprite whose texture cannot take them
+// is freed, here and wherever pixels are given to the platform again.
 void sprite_pixels_changed(int sprite);
 void sprite_free(int sprite);
 void sprite_free_all();

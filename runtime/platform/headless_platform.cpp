@@ -2,6 +2,10 @@
 // pacing is observable without waiting.
 #include "runtime/platform/headless_platform.h"
 
+#include <new>
+
+#include "runtime/memory.h"
+
 namespace platform {
 
 HeadlessPlatform::HeadlessPlatform() { display_modes.push_back({1366, 768, 24, 4, 60}); }
@@ -102,11 +106,24 @@ bool HeadlessPlatform::device_reset() {
   return true;
 }
 
-void HeadlessPlatform::texture_set(int texture, int width, int height, const std::uint8_t* rgba) {
-  Texture& t = textures[texture];
-  t.width = width;
-  t.height = height;
-  t.rgba.assign(rgba, rgba + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+// A new texture, or one of another size, takes device memory, which the memory service may refuse
+// (a refusal leaves no texture); new pixels for a texture of the same size take none.
+bool HeadlessPlatform::texture_set(int texture, int width, int height, const std::uint8_t* rgba) {
+  const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+  try {
+    const auto it = textures.find(texture);
+    if (it == textures.end() || it->second.width != width || it->second.height != height) {
+      memory_may_fail("texture", texture, bytes);
+    }
+    Texture& t = textures[texture];
+    t.width = width;
+    t.height = height;
+    t.rgba.assign(rgba, rgba + bytes);
+  } catch (const std::bad_alloc&) {
+    textures.erase(texture);
+    return false;
+  }
+  return true;
 }
 
 void HeadlessPlatform::texture_release(int texture) { textures.erase(texture); }

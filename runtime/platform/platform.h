@@ -81,7 +81,8 @@ class Platform {
   virtual bool device_reset() = 0;
 
   // Gives (or replaces) picture `texture`: width x height pixels of R, G, B, A bytes, top row first.
-  virtual void texture_set(int texture, int width, int height, const std::uint8_t* rgba) = 0;
+  // False when the device has no room or no memory for it (a picture that was there is gone then).
+  virtual bool texture_set(int texture, int width, int height, const std::uint8_t* rgba) = 0;
   virtual void texture_release(int texture) = 0;
 
   virtual void clear(std::uint8_t red, std::uint8_t green, std::uint8_t blue) = 0;

@@ -16,9 +16,11 @@
 #endif
 
 #include <csignal>
+#include <new>
 #include <cstdlib>
 #include <thread>
 
+#include "runtime/memory.h"
 #include "runtime/platform/scancodes.h"
 
 namespace platform {
@@ -285,33 +287,40 @@ void SdlPlatform::drop_textures() {
   atlas_.clear();
 }
 
+// Throws std::bad_alloc when there is no memory for a new page's bookkeeping or its zeros.
 SDL_Texture* SdlPlatform::page_texture(int page) {
   while (static_cast<int>(pages_.size()) <= page) {
     const int i = static_cast<int>(pages_.size());
     const int size = atlas_.page_size_of(i);
+    const std::size_t bytes = static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4;
+    memory_may_fail("texture page", i, bytes);
+    pages_.reserve(pages_.size() + 1);
+    // Texture memory starts undefined; the borders between pictures must be transparent.
+    const std::vector<std::uint8_t> zeros(bytes, 0);
     SDL_Texture* t = SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, size, size);
-    if (t != nullptr) {
-      // Texture memory starts undefined; the borders between pictures must be transparent.
-      const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4, 0);
-      SDL_UpdateTexture(t, nullptr, zeros.data(), size * 4);
-    }
+    if (t != nullptr) SDL_UpdateTexture(t, nullptr, zeros.data(), size * 4);
     pages_.emplace_back(t);
   }
   return pages_[static_cast<std::size_t>(page)].get();
 }
 
-void SdlPlatform::texture_set(int texture, int width, int height, const std::uint8_t* rgba) {
-  if (!renderer_ || width <= 0 || height <= 0) return;
-  auto it = placed_.find(texture);
-  if (it == placed_.end() || it->second.width != width || it->second.height != height) {
-    // A picture of another size takes a new place; the old one is left unused.
-    const AtlasPlace at = atlas_.place(width, height);
-    it = placed_.insert_or_assign(texture, Placed{at.page, at.x, at.y, width, height}).first;
+bool SdlPlatform::texture_set(int texture, int width, int height, const std::uint8_t* rgba) {
+  if (!renderer_ || width <= 0 || height <= 0) return false;
+  try {
+    auto it = placed_.find(texture);
+    if (it == placed_.end() || it->second.width != width || it->second.height != height) {
+      // A picture of another size takes a new place; the old one is left unused.
+      const AtlasPlace at = atlas_.place(width, height);
+      it = placed_.insert_or_assign(texture, Placed{at.page, at.x, at.y, width, height}).first;
+    }
+    SDL_Texture* page = page_texture(it->second.page);
+    const SDL_Rect r{it->second.x, it->second.y, width, height};
+    if (page != nullptr && SDL_UpdateTexture(page, &r, rgba, width * 4) == 0) return true;
+  } catch (const std::bad_alloc&) {
   }
-  SDL_Texture* page = page_texture(it->second.page);
-  if (page == nullptr) return;
-  const SDL_Rect r{it->second.x, it->second.y, width, height};
-  SDL_UpdateTexture(page, &r, rgba, width * 4);
+  // No page, no memory or a refused upload: the picture has no place.
+  placed_.erase(texture);
+  return false;
 }
 
 void SdlPlatform::texture_release(int texture) { placed_.erase(texture); }

@@ -36,7 +36,7 @@ class SdlPlatform : public Platform {
   bool keys_read(std::uint8_t state[256]) override;
   DeviceState device_state() override;
   bool device_reset() override;
-  void texture_set(int texture, int width, int height, const std::uint8_t* rgba) override;
+  bool texture_set(int texture, int width, int height, const std::uint8_t* rgba) override;
   void texture_release(int texture) override;
   void clear(std::uint8_t red, std::uint8_t green, std::uint8_t blue) override;
   void draw(const Quad& quad) override;

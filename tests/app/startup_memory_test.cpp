@@ -1,0 +1,129 @@
+// Running out of memory at each start-up step in turn, on the headless platform with the card's
+// own data: the object whose allocation failed stays absent, everything else is made, the frame
+// loop skips what is missing, shutdown runs completely and the card ends with 0.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/card.h"
+#include "runtime/memory.h"
+#include "runtime/platform/headless_platform.h"
+#include "runtime/sprite.h"
+
+extern const CardData card_data;
+
+namespace {
+
+struct Seen {
+  std::string service;
+  int object;
+};
+
+// Every sprite number the card makes.
+const std::vector<int> card_sprites = {0, 1, 2, 3, 4, sprite_happy, sprite_holidays, sprite_banner};
+
+struct Outcome {
+  int exit_code = -1;
+  int frames = 0;
+  std::vector<Seen> requests;      // every allocation asked for, in order
+  std::set<int> sprites;           // the card's sprites present during the loop
+  std::set<int> drawn;             // the textures drawn in the third picture
+  bool buffers[2] = {false, false};  // the two decode buffers
+  std::vector<std::string> calls;  // the platform calls, shutdown's included
+};
+
+// The card with allocation number `refused` (0 is the first; -1 none, -2 every one) refused,
+// Escape held from the second dispatch on, so that the loop ends in pass 3.
+Outcome run_card(int refused) {
+  Outcome out;
+  auto side = std::make_unique<platform::HeadlessPlatform>();
+  side->display_modes = {{1920, 1080, 24, 4, 60}};
+  side->keep_from = side->keep_to = 2;
+  side->on_call = [&out](platform::HeadlessPlatform& s, const std::string& call) {
+    if (call != "dispatch" || s.dispatches != 2) return;
+    s.keys[1] = 1;
+    for (int n : card_sprites)
+      if (sprite_find(n) != nullptr) out.sprites.insert(n);
+    out.buffers[0] = card_state().asset_buffer != nullptr;
+    out.buffers[1] = card_state().packed_buffer != nullptr;
+  };
+  platform::install(side.get());
+  int count = 0;
+  memory_set_allocation_hook([&](const AllocationRequest& r) {
+    out.requests.push_back({r.service, r.object});
+    const bool refuse = refused == -2 || count == refused;
+    ++count;
+    return !refuse;
+  });
+  out.exit_code = card_run(card_data);
+  memory_set_allocation_hook({});
+  platform::install(nullptr);
+  out.frames = card_state().frame_counter;
+  if (const auto* picture = side->presented_picture(2))
+    for (const platform::Quad& q : picture->draws) out.drawn.insert(q.texture);
+  out.calls = side->calls;
+  return out;
+}
+
+bool shut_down(const Outcome& r) {
+  const auto& c = r.calls;
+  return !c.empty() && c.back() == "window_destroy" &&
+         std::find(c.begin(), c.end(), "cursor_show") != c.end() &&
+         std::find(c.begin(), c.end(), "screen_end") != c.end();
+}
+
+TEST(StartupMemory, EachAllocationRefusedInTurnLeavesOnlyItsObjectAbsent) {
+  const Outcome clean = run_card(-1);
+  ASSERT_EQ(clean.exit_code, 0);
+  ASSERT_EQ(clean.sprites, std::set<int>(card_sprites.begin(), card_sprites.end()));
+  std::set<std::string> services;
+  for (const Seen& s : clean.requests) services.insert(s.service);
+  for (const char* s : {"memory", "sprite", "texture", "image", "font"}) EXPECT_TRUE(services.count(s)) << s;
+
+  for (int k = 0; k < static_cast<int>(clean.requests.size()); ++k) {
+    const Seen& step = clean.requests[static_cast<std::size_t>(k)];
+    SCOPED_TRACE(testing::Message() << "allocation " << k << ": " << step.service << " " << step.object);
+    const Outcome r = run_card(k);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.frames, 3);
+    EXPECT_TRUE(shut_down(r));
+    // Start-up makes the same requests up to the refused one.
+    ASSERT_GT(r.requests.size(), static_cast<std::size_t>(k));
+    EXPECT_EQ(r.requests[static_cast<std::size_t>(k)].service, step.service);
+
+    std::set<int> expected = clean.sprites;
+    if (step.service == "sprite" || step.service == "texture") expected.erase(step.object);
+    EXPECT_EQ(r.sprites, expected);
+    // What is absent is not drawn; the rest is.
+    for (int n : card_sprites) {
+      if (!clean.drawn.count(n)) continue;
+      EXPECT_EQ(r.drawn.count(n), expected.count(n)) << "sprite " << n;
+    }
+    if (step.service == "memory") {
+      // The memory blocks are the two decode buffers, in order.
+      const auto buffer = std::count_if(clean.requests.begin(), clean.requests.begin() + k,
+                                        [](const Seen& s) { return s.service == "memory"; });
+      ASSERT_LT(buffer, 2);
+      EXPECT_FALSE(r.buffers[buffer]);
+      EXPECT_TRUE(r.buffers[1 - buffer]);
+    } else {
+      EXPECT_TRUE(r.buffers[0] && r.buffers[1]);
+    }
+  }
+}
+
+TEST(StartupMemory, WithNoMemoryAtAllTheCardRunsItsLoopOverBlackAndEndsWithZero) {
+  const Outcome r = run_card(-2);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.frames, 3);
+  EXPECT_TRUE(shut_down(r));
+  EXPECT_TRUE(r.sprites.empty());
+  EXPECT_TRUE(r.drawn.empty());
+  EXPECT_FALSE(r.buffers[0] || r.buffers[1]);
+}
+
+}  // namespace
