@@ -105,8 +105,10 @@ int screen_flip() {
   return 1;
 }
 
+// Drawing on an inactive screen has no effect: nothing reaches the renderer, which would otherwise
+// keep every pass's commands until the next present and replay them all on regaining the focus.
 void screen_clear(std::uint32_t color) {
-  if (!state.open) return;
+  if (!state.open || !state.active) return;
   platform::current().clear(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 

@@ -66,7 +66,7 @@ bool box_visible(int x, int y, int w, int h) {
 
 void draw(int number, int x, int y, int intensity, bool keyed) {
   const Sprite* s = sprite_find(number);
-  if (s == nullptr || !screen_is_open()) return;
+  if (s == nullptr || !screen_is_active()) return;
   if (!box_visible(x, y, s->display_width, s->display_height)) return;
   platform::Quad q;
   q.texture = number;

@@ -6,16 +6,17 @@ set -euo pipefail
 # fonts-urw-base35 holds the font "Times" is matched to (Nimbus Roman). fontconfig builds the
 # system's font cache when fonts are installed; without that cache the card's first run scans the
 # font folders (0.3 s measured) and fontconfig writes a cache under the user's home. libx11-dev:
-# the desktop's text dpi is read from the X server. x11-xserver-utils gives the tests xrdb.
+# the desktop's text dpi is read from the X server. x11-xserver-utils gives the tests xrdb,
+# x11-utils xmessage (a window that takes the focus), libxfixes-dev the tests' cursor check.
 packages=(
   build-essential cmake pkg-config git
   libsdl2-dev libmodplug-dev libpng-dev libopenjp2-7-dev libopenjp2-tools lzma-dev
-  libfreetype-dev libfontconfig-dev fonts-urw-base35 libx11-dev
+  libfreetype-dev libfontconfig-dev fonts-urw-base35 libx11-dev libxfixes-dev
   fontconfig
   x11-xserver-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   clang
-  xvfb xauth xdotool imagemagick sox
+  xvfb xauth xdotool x11-utils imagemagick sox
   dpkg-dev desktop-file-utils file
 )
 

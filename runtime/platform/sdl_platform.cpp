@@ -44,6 +44,14 @@ void audio_trampoline(void* target, Uint8* stream, int len) {
   t->callback(t->user, stream, len);
 }
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+// The X server went away (killed, or the session ended). Xlib allows no way back: its handler must
+// not return, and Xlib's own prints a line and exits with 1. Nothing is left to show or release on
+// a display that is gone, so the card ends here at once, silently and with 0; the system takes
+// back the process's memory, sound device and threads.
+extern "C" int on_x_connection_lost(Display*) { std::_Exit(0); }
+#endif
+
 constexpr int fallback_refresh_hz = 60;
 constexpr double default_text_dpi = 96.0;
 
@@ -107,7 +115,12 @@ SdlPlatform::~SdlPlatform() {
 }
 
 bool SdlPlatform::video_up() {
-  if (!video_) video_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (!video_) {
+    video_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (video_) XSetIOErrorHandler(on_x_connection_lost);
+#endif
+  }
   return video_;
 }
 

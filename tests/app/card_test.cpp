@@ -180,6 +180,9 @@ TEST_F(CardRun, InactiveScreenPresentsNothingWhileThePassesGoOn) {
   EXPECT_EQ(card_state().frame_counter, 1920);
   EXPECT_EQ(side.dispatches, 1920);
   EXPECT_EQ(side.present_count, 1920 - 300);
+  // Nothing is cleared while inactive: the opening clear, the first picture's, then one per active
+  // pass.
+  EXPECT_EQ(side.clears, 2 + 1920 - 300);
   // No refresh is waited for while inactive.
   EXPECT_EQ(side.clock_us, (1920LL - 300) * (1000000 / 60));
 }
