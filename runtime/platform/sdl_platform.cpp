@@ -5,9 +5,12 @@
 //   16 ms delay (62.5 Hz), so the layer then paces presents itself on absolute deadlines;
 // - SDL's own SIGINT/SIGTERM handlers and quit-on-last-window-close would turn a signal and a
 //   close request into the same SDL_QUIT; we take signals ourselves and ignore close requests.
+// - without a sound card SDL still picks ALSA, whose library prints "ALSA lib ..." lines on stderr
+//   when the device fails to open; its error handler is replaced by a silent one first.
 #include "runtime/platform/sdl_platform.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -37,6 +40,18 @@ void audio_trampoline(void* target, Uint8* stream, int len) {
 }
 
 constexpr int fallback_refresh_hz = 60;
+
+extern "C" void alsa_quiet(const char*, int, const char*, int, const char*, ...) {}
+
+// SDL loads libasound itself; the same library loaded here first shares its error handler. Where
+// there is no libasound there is nothing to silence. The library stays loaded for the run.
+void silence_alsa() {
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+  if (alsa == nullptr) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(alsa_quiet);
+}
 
 }  // namespace
 
@@ -295,7 +310,10 @@ bool SdlPlatform::present() {
 }
 
 bool SdlPlatform::audio_init() {
-  if (!audio_) audio_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (!audio_) {
+    silence_alsa();
+    audio_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  }
   return audio_;
 }
 

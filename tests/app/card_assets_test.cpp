@@ -2,6 +2,7 @@
 // decoded blocks, the icon, the keyed flake and banner sprites, and the banner in every picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -42,15 +43,39 @@ class CardAssets : public testing::Test {
   std::vector<std::uint8_t> background_copy;
 };
 
-TEST_F(CardAssets, TheBackgroundBlockDecodesToThePictureFileFollowedByZeros) {
-  const auto file = read_file(COMMON_SET_DIR "/background.j2k");
-  ASSERT_FALSE(file.empty());
+TEST_F(CardAssets, TheAssetBufferHoldsTheModuleOverThePictureFileThenZeros) {
+  const auto picture = read_file(COMMON_SET_DIR "/background.j2k");
+  const auto module = read_file(COMMON_SET_DIR "/music.mod");
+  ASSERT_FALSE(picture.empty());
+  ASSERT_FALSE(module.empty());
   ASSERT_EQ(background_copy.size(), 20000u);
-  EXPECT_TRUE(std::equal(file.begin(), file.end(), background_copy.begin()));
+  // The module is unpacked over the picture's bytes once the background sprite is made.
+  EXPECT_TRUE(std::equal(module.begin(), module.end(), background_copy.begin()));
+  if (picture.size() > module.size()) {
+    EXPECT_TRUE(std::equal(picture.begin() + static_cast<long>(module.size()), picture.end(),
+                           background_copy.begin() + static_cast<long>(module.size())));
+  }
   // The block's last string is cut at a multiple of three; what follows the filler stays 0.
-  const std::size_t written = (file.size() + 2) / 3 * 3;
+  const std::size_t written = std::max((picture.size() + 2) / 3 * 3, module.size());
   EXPECT_TRUE(std::all_of(background_copy.begin() + static_cast<long>(written), background_copy.end(),
                           [](std::uint8_t b) { return b == 0; }));
+}
+
+TEST_F(CardAssets, TheBackgroundIsAnOpaque800By600SpriteDrawnCentredInEveryPicture) {
+  ASSERT_EQ(textures.count(1000), 1u);
+  const auto& t = textures.at(1000);
+  ASSERT_EQ(t.width, 800);
+  ASSERT_EQ(t.height, 600);
+  for (std::size_t i = 0; i < 800u * 600u; ++i) ASSERT_EQ(t.rgba[i * 4 + 3], 255) << i;
+  for (std::size_t p = 0; p < side.presented.size(); ++p) {
+    SCOPED_TRACE(testing::Message() << "picture " << p);
+    const auto& draws = side.presented[p].draws;
+    ASSERT_FALSE(draws.empty());
+    EXPECT_EQ(draws.front().texture, 1000);
+    EXPECT_EQ(draws.front().x, 1920 / 2 - 400);
+    EXPECT_EQ(draws.front().y, 1080 / 2 - 300);
+    EXPECT_FALSE(draws.front().keyed);
+  }
 }
 
 TEST_F(CardAssets, TheIconIsTheEmbeddedPictureOpaque) {
