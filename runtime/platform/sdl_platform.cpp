@@ -41,6 +41,8 @@ void audio_trampoline(void* target, Uint8* stream, int len) {
 
 constexpr int fallback_refresh_hz = 60;
 
+void log_nothing(void*, int, SDL_LogPriority, const char*) {}
+
 extern "C" void alsa_quiet(const char*, int, const char*, int, const char*, ...) {}
 
 // SDL loads libasound itself; the same library loaded here first shares its error handler. Where
@@ -65,6 +67,7 @@ SdlPlatform::SdlPlatform() {
   if (SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") ? "x11,wayland,kmsdrm" : "x11,kmsdrm");
   }
+  SDL_LogSetOutputFunction(log_nothing, nullptr);  // the card writes nothing, SDL's notes included
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
