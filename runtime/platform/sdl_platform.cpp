@@ -248,25 +248,46 @@ void SdlPlatform::drop_textures() {
 }
 
 SDL_Texture* SdlPlatform::page_texture(int page) {
-  while (static_cast<int>(pages_.size()) <= page) {
-    const int i = static_cast<int>(pages_.size());
-    const int size = atlas_.page_size_of(i);
+  if (static_cast<int>(pages_.size()) <= page) pages_.resize(static_cast<std::size_t>(page) + 1);
+  auto& slot = pages_[static_cast<std::size_t>(page)];
+  if (!slot) {
+    const int size = atlas_.page_size_of(page);
     SDL_Texture* t = SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, size, size);
     if (t != nullptr) {
       // Texture memory starts undefined; the borders between pictures must be transparent.
       const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4, 0);
       SDL_UpdateTexture(t, nullptr, zeros.data(), size * 4);
     }
-    pages_.emplace_back(t);
+    slot.reset(t);
   }
-  return pages_[static_cast<std::size_t>(page)].get();
+  return slot.get();
+}
+
+// Gives a picture's place on its page back: cleared to transparent (with its border, so that a
+// smaller picture put there later keeps a clean border), or, for a page of its own, the page.
+void SdlPlatform::forget_place(int texture) {
+  auto it = placed_.find(texture);
+  if (it == placed_.end()) return;
+  const Placed& p = it->second;
+  const AtlasPlace at{p.page, p.x, p.y};
+  atlas_.release(at, p.width);
+  if (!atlas_.page_in_use(p.page)) {
+    pages_[static_cast<std::size_t>(p.page)].reset();
+  } else if (SDL_Texture* page = pages_[static_cast<std::size_t>(p.page)].get()) {
+    const int b = atlas_.border();
+    const SDL_Rect r{p.x - b, p.y - b, p.width + 2 * b, p.height + 2 * b};
+    const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h) * 4, 0);
+    SDL_UpdateTexture(page, &r, zeros.data(), r.w * 4);
+  }
+  placed_.erase(it);
 }
 
 void SdlPlatform::texture_set(int texture, int width, int height, const std::uint8_t* rgba) {
   if (!renderer_ || width <= 0 || height <= 0) return;
   auto it = placed_.find(texture);
   if (it == placed_.end() || it->second.width != width || it->second.height != height) {
-    // A picture of another size takes a new place; the old one is left unused.
+    // A picture of another size takes a new place; the old one is given back first.
+    forget_place(texture);
     const AtlasPlace at = atlas_.place(width, height);
     it = placed_.insert_or_assign(texture, Placed{at.page, at.x, at.y, width, height}).first;
   }
@@ -276,7 +297,10 @@ void SdlPlatform::texture_set(int texture, int width, int height, const std::uin
   SDL_UpdateTexture(page, &r, rgba, width * 4);
 }
 
-void SdlPlatform::texture_release(int texture) { placed_.erase(texture); }
+void SdlPlatform::texture_release(int texture) {
+  if (renderer_) forget_place(texture);
+  else placed_.erase(texture);
+}
 
 void SdlPlatform::clear(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   if (!renderer_) return;

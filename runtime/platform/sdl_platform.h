@@ -68,6 +68,7 @@ class SdlPlatform : public Platform {
   bool video_up();
   void drop_textures();
   SDL_Texture* page_texture(int page);
+  void forget_place(int texture);
 
   bool video_ = false;
   bool audio_ = false;
