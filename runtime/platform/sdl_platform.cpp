@@ -12,6 +12,7 @@
 #include <SDL.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <thread>
@@ -254,9 +255,14 @@ SDL_Texture* SdlPlatform::page_texture(int page) {
     const int size = atlas_.page_size_of(page);
     SDL_Texture* t = SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, size, size);
     if (t != nullptr) {
-      // Texture memory starts undefined; the borders between pictures must be transparent.
-      const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4, 0);
-      SDL_UpdateTexture(t, nullptr, zeros.data(), size * 4);
+      // Texture memory starts undefined; the borders between pictures must be transparent. The
+      // zeros go up in bands of rows, so a new page costs no page-sized buffer in memory.
+      constexpr int band_rows = 64;
+      const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(size) * band_rows * 4, 0);
+      for (int y = 0; y < size; y += band_rows) {
+        const SDL_Rect band{0, y, size, std::min(band_rows, size - y)};
+        SDL_UpdateTexture(t, &band, zeros.data(), size * 4);
+      }
     }
     slot.reset(t);
   }

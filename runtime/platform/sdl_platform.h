@@ -75,7 +75,8 @@ class SdlPlatform : public Platform {
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
   std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
   std::vector<std::unique_ptr<SDL_Texture, TextureDeleter>> pages_;
-  Atlas atlas_;
+  // 1024 x 1024 holds all of the card's pictures (background, banner, words, tiles) on one page.
+  Atlas atlas_{1024};
   std::map<int, Placed> placed_;
   DeviceState device_ = DeviceState::usable;
   bool pace_ = false;
