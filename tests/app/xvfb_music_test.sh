@@ -3,7 +3,8 @@
 # device plays to a file. The PCM must equal libmodplug's own rendering of the module under the
 # card's settings (module_to_wav) byte for byte, for 10 s from the first sample of music (the
 # silence the device plays before the music starts aside), and stderr must stay empty. A screenshot
-# must show the background centred and exact.
+# must show the background centred and exact. Then a run with SDL's own choice of sound driver: on a
+# machine without a sound card (CI) that is ALSA failing to open, and stderr must stay empty.
 # Usage: xvfb_music_test.sh <card> <module_to_wav> <music.mod> <background.j2k> <background_check>
 set -u
 card=$1
@@ -29,6 +30,10 @@ import -window root "$work/shot.png"
 sleep 9
 kill -TERM $pid
 wait $pid; echo $? > "$work/card.rc"
+env -u SDL_AUDIODRIVER "$card" 2>"$work/plain.err" & pid=$!
+sleep 3
+kill -TERM $pid
+wait $pid; echo $? > "$work/plain.rc"
 INNER
 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash "$work/session.sh" "$card" "$work"
 
@@ -36,6 +41,12 @@ if [ "$(cat "$work/card.rc" 2>/dev/null)" = 0 ] && [ ! -s "$work/card.err" ]; th
   pass "run with disk audio: exit 0, nothing on stderr"
 else
   fail "run with disk audio: rc=$(cat "$work/card.rc" 2>/dev/null), stderr: $(head -c 400 "$work/card.err")"
+fi
+
+if [ "$(cat "$work/plain.rc" 2>/dev/null)" = 0 ] && [ ! -s "$work/plain.err" ]; then
+  pass "run with the system's sound driver: exit 0, nothing on stderr"
+else
+  fail "run with the system's sound driver: rc=$(cat "$work/plain.rc" 2>/dev/null), stderr: $(head -c 400 "$work/plain.err")"
 fi
 
 "$to_wav" "$module" "$work/ref.wav" 12 >/dev/null
