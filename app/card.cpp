@@ -14,6 +14,9 @@
 #include "runtime/image.h"
 #include "runtime/keyboard.h"
 #include "runtime/memory.h"
+#include "runtime/music.h"
+#include "runtime/packer.h"
+#include "runtime/picture.h"
 #include "runtime/screen.h"
 #include "runtime/sound.h"
 #include "runtime/sprite.h"
@@ -23,12 +26,27 @@ namespace {
 
 CardState card;
 
+// The runtime's services in their start-up order; the decoders' order is the order in which
+// they are offered a picture.
+void start_services() {
+  picture_register_bmp();
+  music_init();
+  packer_init();
+  picture_register_j2k();
+  picture_register_png();
+  packer_register_lzma();
+}
+
 void make_assets(const CardData& data) {
-  // The background block first, then the music block; both buffers live until shutdown.
+  // The background block first, then the music block; both buffers live until shutdown. The
+  // background sprite is made before the module is unpacked over the picture's bytes.
   data_restore(data.background_block);
   card.asset_buffer = decode_data_block(data.background_length - 1);
+  sprite_load_memory(sprite_background, card.asset_buffer, data.background_length);
   data_restore(data.music_block);
   card.packed_buffer = decode_data_block(data.music_packed_length - 1);
+  unpack_memory(card.packed_buffer, data.music_packed_length, card.asset_buffer, data.module_length, packer_lzma);
+  music_load_memory(music_carol, card.asset_buffer, data.module_length);
   prepare_flake_and_banner_sprites(data);
   // The greeting words; the font's size in pixels follows the desktop's text dpi.
   font_load(0, "Times", 50);
@@ -43,6 +61,8 @@ void draw_background() {
 // The music stops before the sound output goes; the screen closes (freeing every sprite) before
 // the graphics interface goes; memory blocks go last.
 void release_services() {
+  packer_release();
+  music_release();
   sound_release();
   keyboard_release();
   screen_close();
@@ -51,6 +71,7 @@ void release_services() {
   font_release_all();
   desktop_release();
   image_release_all();
+  picture_release();
   memory_release_all();
 }
 
@@ -66,6 +87,7 @@ const CardState& card_state() { return card; }
 bool card_start(const CardData& data) {
   card = CardState{};
   data_set_area(data.area);
+  start_services();
 
   desktop_examine();
   card.screen_width = desktop_width(0);
@@ -86,6 +108,7 @@ bool card_start(const CardData& data) {
 
   screen_clear(0);
   draw_background();
+  music_play(music_carol);
   return true;
 }
 
@@ -96,8 +119,7 @@ bool card_frame_pass() {
   ++card.frame_counter;
   draw_background();
   move_and_draw_flakes(card.frame_counter, card.screen_height);
-  // NOTE: no music service plays yet, so the row is 0 and the word is "Holidays !!!".
-  const WordPlacement word = greeting_word(0, card.screen_width, card.screen_height);
+  const WordPlacement word = greeting_word(music_position(music_carol), card.screen_width, card.screen_height);
   sprite_draw_keyed(word.sprite, word.x, word.y);
   sprite_draw_keyed(sprite_banner, card.screen_width / 2 - 275, card.screen_height - 120);
   if (key_pushed(key_escape)) return true;

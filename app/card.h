@@ -11,6 +11,7 @@ inline constexpr int sprite_background = 1000;
 inline constexpr int sprite_happy = 5;
 inline constexpr int sprite_holidays = 6;
 inline constexpr int sprite_banner = 11;
+inline constexpr int music_carol = 0;
 
 // The program's own state, zeroed at entry.
 struct CardState {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors and runs every test: the
-# unit tests under AddressSanitizer and UBSan, a bounded fuzzing run of the data-block decoder,
+# unit tests under AddressSanitizer and UBSan, the threaded ones under ThreadSanitizer, a bounded
+# fuzzing run of the data-block decoder,
 # then the whole suite (unit and Xvfb tests) in the normal build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,6 +12,11 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSNOWCARD_WERROR=ON -DSNO
   -DSNOWCARD_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -LE xvfb
+
+# The music's streaming thread beside the tests and the frame loop, under ThreadSanitizer.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DSNOWCARD_WERROR=ON -DSNOWCARD_TSAN=ON -DSNOWCARD_BENCH=OFF >/dev/null
+cmake --build build-tsan -j"$jobs" --target music_tests card_assets_a_tests
+ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L threads
 
 if [ -f tests/fuzz/run.sh ]; then
   bash tests/fuzz/run.sh

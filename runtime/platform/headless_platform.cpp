@@ -2,13 +2,16 @@
 // pacing is observable without waiting.
 #include "runtime/platform/headless_platform.h"
 
+#include <chrono>
 #include <new>
 
 #include "runtime/memory.h"
 
 namespace platform {
 
-HeadlessPlatform::HeadlessPlatform() { display_modes.push_back({1366, 768, 24, 4, 60}); }
+HeadlessPlatform::HeadlessPlatform() : owner_(std::this_thread::get_id()) {
+  display_modes.push_back({1366, 768, 24, 4, 60});
+}
 
 const RecordedFrame* HeadlessPlatform::presented_picture(int n) const {
   if (!keep_frames || n < keep_from || n > keep_to) return nullptr;
@@ -167,7 +170,43 @@ void HeadlessPlatform::audio_close() {
   audio_user_ = nullptr;
 }
 
+void HeadlessPlatform::worker_stepping(bool on) {
+  std::lock_guard<std::mutex> lock(worker_mutex_);
+  worker_stepping_ = on;
+  worker_changed_.notify_all();
+}
+
+bool HeadlessPlatform::wait_worker_parked(int timeout_ms) {
+  std::unique_lock<std::mutex> lock(worker_mutex_);
+  return worker_changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this] { return workers_parked_ > 0; });
+}
+
+bool HeadlessPlatform::step_worker() {
+  std::unique_lock<std::mutex> lock(worker_mutex_);
+  if (!worker_changed_.wait_for(lock, std::chrono::seconds(5), [this] { return workers_parked_ > 0; })) return false;
+  const long long parks = worker_parks_;
+  ++worker_releases_;
+  worker_changed_.notify_all();
+  return worker_changed_.wait_for(lock, std::chrono::seconds(5), [&] { return worker_parks_ > parks; });
+}
+
 void HeadlessPlatform::sleep_ms(int ms) {
+  if (std::this_thread::get_id() != owner_) {
+    std::unique_lock<std::mutex> lock(worker_mutex_);
+    if (!worker_stepping_) {
+      lock.unlock();
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      return;
+    }
+    const long long ticket = worker_releases_;
+    ++workers_parked_;
+    ++worker_parks_;
+    worker_changed_.notify_all();
+    worker_changed_.wait(lock, [&] { return worker_releases_ != ticket || !worker_stepping_; });
+    --workers_parked_;
+    worker_changed_.notify_all();
+    return;
+  }
   clock_us += static_cast<long long>(ms) * 1000;
   if (on_call) on_call(*this, "sleep");
 }

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/platform/platform.h"
@@ -74,6 +77,15 @@ class HeadlessPlatform : public Platform {
   // Pulls `bytes` of audio through the open callback, as the sound device would.
   void audio_pull(std::uint8_t* out, int bytes);
 
+  // Sleeps on any thread other than the one that made this side (the music's streaming thread)
+  // neither move the clock nor call on_call, so that everything above stays on one thread. They
+  // really sleep, unless worker stepping is on: then each parks until step_worker lets it go.
+  void worker_stepping(bool on);
+  // Waits (up to `timeout_ms`) until a worker is parked in a sleep.
+  bool wait_worker_parked(int timeout_ms = 5000);
+  // Lets the parked worker go and waits (up to 5 s) until it parks in its next sleep.
+  bool step_worker();
+
   std::vector<DisplayMode> displays() override;
   bool window_create() override;
   void window_destroy() override;
@@ -102,6 +114,13 @@ class HeadlessPlatform : public Platform {
   bool window_ = false;
   int screen_width_ = 0;
   int screen_height_ = 0;
+  std::thread::id owner_;
+  std::mutex worker_mutex_;
+  std::condition_variable worker_changed_;
+  bool worker_stepping_ = false;
+  int workers_parked_ = 0;
+  long long worker_parks_ = 0;     // sleeps that parked, ever
+  long long worker_releases_ = 0;  // step_worker calls, ever
   AudioCallback audio_callback_ = nullptr;
   void* audio_user_ = nullptr;
 };

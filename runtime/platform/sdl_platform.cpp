@@ -7,17 +7,21 @@
 //   close request into the same SDL_QUIT; we take signals ourselves and ignore close requests.
 // - SDL_GetDisplayDPI is the monitor's physical density (and fails under Xvfb, whose output has
 //   0 mm); the text dpi the user chose is the X resource Xft.dpi, which SDL 2.26 does not read.
+// - without a sound card SDL still picks ALSA, whose library prints "ALSA lib ..." lines on stderr
+//   when the device fails to open; its error handler is replaced by a silent one first.
 #include "runtime/platform/sdl_platform.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <dlfcn.h>
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xresource.h>
 #endif
 
+#include <algorithm>
 #include <csignal>
-#include <new>
 #include <cstdlib>
+#include <new>
 #include <thread>
 
 #include "runtime/memory.h"
@@ -81,6 +85,20 @@ double xft_dpi(SDL_Window* window) {
 #endif
 }
 
+void log_nothing(void*, int, SDL_LogPriority, const char*) {}
+
+extern "C" void alsa_quiet(const char*, int, const char*, int, const char*, ...) {}
+
+// SDL loads libasound itself; the same library loaded here first shares its error handler. Where
+// there is no libasound there is nothing to silence. The library stays loaded for the run.
+void silence_alsa() {
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+  if (alsa == nullptr) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(alsa_quiet);
+}
+
 }  // namespace
 
 void SdlPlatform::WindowDeleter::operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
@@ -93,6 +111,7 @@ SdlPlatform::SdlPlatform() {
   if (SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") ? "x11,wayland,kmsdrm" : "x11,kmsdrm");
   }
+  SDL_LogSetOutputFunction(log_nothing, nullptr);  // the card writes nothing, SDL's notes included
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -300,21 +319,50 @@ void SdlPlatform::drop_textures() {
   atlas_.clear();
 }
 
-// Throws std::bad_alloc when there is no memory for a new page's bookkeeping or its zeros.
+// Throws std::bad_alloc when there is no memory for a new page's bookkeeping or its zeros; a page
+// that could not be made is tried again by the next picture placed on it.
 SDL_Texture* SdlPlatform::page_texture(int page) {
-  while (static_cast<int>(pages_.size()) <= page) {
-    const int i = static_cast<int>(pages_.size());
-    const int size = atlas_.page_size_of(i);
-    const std::size_t bytes = static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4;
-    memory_may_fail("texture page", i, bytes);
-    pages_.reserve(pages_.size() + 1);
-    // Texture memory starts undefined; the borders between pictures must be transparent.
-    const std::vector<std::uint8_t> zeros(bytes, 0);
+  if (static_cast<int>(pages_.size()) <= page) pages_.resize(static_cast<std::size_t>(page) + 1);
+  auto& slot = pages_[static_cast<std::size_t>(page)];
+  if (!slot) {
+    const int size = atlas_.page_size_of(page);
+    memory_may_fail("texture page", page, static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4);
+    // Texture memory starts undefined; the borders between pictures must be transparent. The
+    // zeros go up in bands of rows, so a new page costs no page-sized buffer in memory.
+    constexpr int band_rows = 64;
+    const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(size) * band_rows * 4, 0);
     SDL_Texture* t = SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, size, size);
-    if (t != nullptr) SDL_UpdateTexture(t, nullptr, zeros.data(), size * 4);
-    pages_.emplace_back(t);
+    if (t != nullptr) {
+      for (int y = 0; y < size; y += band_rows) {
+        const SDL_Rect band{0, y, size, std::min(band_rows, size - y)};
+        SDL_UpdateTexture(t, &band, zeros.data(), size * 4);
+      }
+    }
+    slot.reset(t);
   }
-  return pages_[static_cast<std::size_t>(page)].get();
+  return slot.get();
+}
+
+// Gives a picture's place on its page back: cleared to transparent (with its border, so that a
+// smaller picture put there later keeps a clean border), or, for a page of its own, the page.
+void SdlPlatform::forget_place(int texture) {
+  auto it = placed_.find(texture);
+  if (it == placed_.end()) return;
+  const Placed& p = it->second;
+  const AtlasPlace at{p.page, p.x, p.y};
+  atlas_.release(at, p.width);
+  const auto index = static_cast<std::size_t>(p.page);
+  if (index >= pages_.size()) {
+    // The page was never made (no memory for it): nothing to clear.
+  } else if (!atlas_.page_in_use(p.page)) {
+    pages_[index].reset();
+  } else if (SDL_Texture* page = pages_[index].get()) {
+    const int b = atlas_.border();
+    const SDL_Rect r{p.x - b, p.y - b, p.width + 2 * b, p.height + 2 * b};
+    const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h) * 4, 0);
+    SDL_UpdateTexture(page, &r, zeros.data(), r.w * 4);
+  }
+  placed_.erase(it);
 }
 
 bool SdlPlatform::texture_set(int texture, int width, int height, const std::uint8_t* rgba) {
@@ -322,7 +370,8 @@ bool SdlPlatform::texture_set(int texture, int width, int height, const std::uin
   try {
     auto it = placed_.find(texture);
     if (it == placed_.end() || it->second.width != width || it->second.height != height) {
-      // A picture of another size takes a new place; the old one is left unused.
+      // A picture of another size takes a new place; the old one is given back first.
+      forget_place(texture);
       const AtlasPlace at = atlas_.place(width, height);
       it = placed_.insert_or_assign(texture, Placed{at.page, at.x, at.y, width, height}).first;
     }
@@ -331,12 +380,19 @@ bool SdlPlatform::texture_set(int texture, int width, int height, const std::uin
     if (page != nullptr && SDL_UpdateTexture(page, &r, rgba, width * 4) == 0) return true;
   } catch (const std::bad_alloc&) {
   }
-  // No page, no memory or a refused upload: the picture has no place.
-  placed_.erase(texture);
+  // No page, no memory or a refused upload: the picture gives its place back.
+  try {
+    forget_place(texture);
+  } catch (const std::bad_alloc&) {
+    placed_.erase(texture);
+  }
   return false;
 }
 
-void SdlPlatform::texture_release(int texture) { placed_.erase(texture); }
+void SdlPlatform::texture_release(int texture) {
+  if (renderer_) forget_place(texture);
+  else placed_.erase(texture);
+}
 
 void SdlPlatform::clear(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   if (!renderer_) return;
@@ -381,7 +437,10 @@ std::vector<std::uint8_t> SdlPlatform::read_pixels(int x, int y, int width, int 
 }
 
 bool SdlPlatform::audio_init() {
-  if (!audio_) audio_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (!audio_) {
+    silence_alsa();
+    audio_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  }
   return audio_;
 }
 

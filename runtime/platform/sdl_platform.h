@@ -73,13 +73,15 @@ class SdlPlatform : public Platform {
   bool video_up();
   void drop_textures();
   SDL_Texture* page_texture(int page);
+  void forget_place(int texture);
 
   bool video_ = false;
   bool audio_ = false;
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
   std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
   std::vector<std::unique_ptr<SDL_Texture, TextureDeleter>> pages_;
-  Atlas atlas_;
+  // 1024 x 1024 holds all of the card's pictures (background, banner, words, tiles) on one page.
+  Atlas atlas_{1024};
   std::map<int, Placed> placed_;
   DeviceState device_ = DeviceState::usable;
   bool pace_ = false;

@@ -2,13 +2,17 @@
 // decoded blocks, the icon, the keyed flake and banner sprites, and the banner in every picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "app/card.h"
 #include "runtime/image.h"
+#include "runtime/modplug_settings.h"
+#include "runtime/music.h"
 #include "runtime/platform/headless_platform.h"
+#include "runtime/sprite.h"
 
 extern const CardData card_data;
 
@@ -42,15 +46,39 @@ class CardAssets : public testing::Test {
   std::vector<std::uint8_t> background_copy;
 };
 
-TEST_F(CardAssets, TheBackgroundBlockDecodesToThePictureFileFollowedByZeros) {
-  const auto file = read_file(COMMON_SET_DIR "/background.j2k");
-  ASSERT_FALSE(file.empty());
+TEST_F(CardAssets, TheAssetBufferHoldsTheModuleOverThePictureFileThenZeros) {
+  const auto picture = read_file(COMMON_SET_DIR "/background.j2k");
+  const auto module = read_file(COMMON_SET_DIR "/music.mod");
+  ASSERT_FALSE(picture.empty());
+  ASSERT_FALSE(module.empty());
   ASSERT_EQ(background_copy.size(), 20000u);
-  EXPECT_TRUE(std::equal(file.begin(), file.end(), background_copy.begin()));
+  // The module is unpacked over the picture's bytes once the background sprite is made.
+  EXPECT_TRUE(std::equal(module.begin(), module.end(), background_copy.begin()));
+  if (picture.size() > module.size()) {
+    EXPECT_TRUE(std::equal(picture.begin() + static_cast<long>(module.size()), picture.end(),
+                           background_copy.begin() + static_cast<long>(module.size())));
+  }
   // The block's last string is cut at a multiple of three; what follows the filler stays 0.
-  const std::size_t written = (file.size() + 2) / 3 * 3;
+  const std::size_t written = std::max((picture.size() + 2) / 3 * 3, module.size());
   EXPECT_TRUE(std::all_of(background_copy.begin() + static_cast<long>(written), background_copy.end(),
                           [](std::uint8_t b) { return b == 0; }));
+}
+
+TEST_F(CardAssets, TheBackgroundIsAnOpaque800By600SpriteDrawnCentredInEveryPicture) {
+  ASSERT_EQ(textures.count(1000), 1u);
+  const auto& t = textures.at(1000);
+  ASSERT_EQ(t.width, 800);
+  ASSERT_EQ(t.height, 600);
+  for (std::size_t i = 0; i < 800u * 600u; ++i) ASSERT_EQ(t.rgba[i * 4 + 3], 255) << i;
+  for (std::size_t p = 0; p < side.presented.size(); ++p) {
+    SCOPED_TRACE(testing::Message() << "picture " << p);
+    const auto& draws = side.presented[p].draws;
+    ASSERT_FALSE(draws.empty());
+    EXPECT_EQ(draws.front().texture, 1000);
+    EXPECT_EQ(draws.front().x, 1920 / 2 - 400);
+    EXPECT_EQ(draws.front().y, 1080 / 2 - 300);
+    EXPECT_FALSE(draws.front().keyed);
+  }
 }
 
 TEST_F(CardAssets, TheIconIsTheEmbeddedPictureOpaque) {
@@ -125,7 +153,7 @@ TEST_F(CardAssets, EveryPictureOfTheLoopShowsTheBannerAtTheBottom) {
 }
 
 // The words are made whatever the data holds; the system's fonts and the desktop's 96 dpi draw them.
-TEST_F(CardAssets, TheGreetingWordsAreRedAndGreenOnTransparentAndHolidaysIsDrawnWithoutMusic) {
+TEST_F(CardAssets, TheGreetingWordsAreRedAndGreenOnTransparentAndEachIsDrawnInItsPlace) {
   struct Word {
     int sprite, width, height;
     std::uint8_t r, g, b;
@@ -154,11 +182,121 @@ TEST_F(CardAssets, TheGreetingWordsAreRedAndGreenOnTransparentAndHolidaysIsDrawn
       return q.texture == 5 || q.texture == 6;
     });
     ASSERT_NE(word, draws.end()) << "picture " << p;
-    EXPECT_EQ(word->texture, 6);
-    EXPECT_EQ(word->x, 1920 / 2 + 90);
+    // Which word shows follows the music's row (tested below); each has its own place.
+    EXPECT_EQ(word->x, word->texture == 6 ? 1920 / 2 + 90 : 1920 / 2 - 400);
     EXPECT_EQ(word->y, 1080 / 2 + 220);
     EXPECT_TRUE(word->keyed);
   }
+}
+
+// Without a sound device the music never plays: every picture shows "Holidays !!!".
+TEST(CardWithoutSound, EveryPictureShowsHolidays) {
+  platform::HeadlessPlatform side;
+  side.display_modes = {{1920, 1080, 24, 4, 60}};
+  side.audio_possible = false;
+  side.keep_frames = true;
+  side.on_call = [](platform::HeadlessPlatform& s, const std::string& call) {
+    if (call == "dispatch" && s.dispatches == 200) s.keys[1] = 1;
+  };
+  platform::install(&side);
+  card_run(card_data);
+  platform::install(nullptr);
+  ASSERT_GT(side.presented.size(), 100u);
+  for (std::size_t p = 1; p < side.presented.size(); ++p) {
+    int happy = 0, holidays = 0;
+    for (const auto& q : side.presented[p].draws) {
+      happy += q.texture == sprite_happy;
+      holidays += q.texture == sprite_holidays;
+    }
+    ASSERT_EQ(happy, 0) << "picture " << p;
+    ASSERT_EQ(holidays, 1) << "picture " << p;
+  }
+}
+
+// The word follows the music. The device takes 1/60 s of sound per pass and the streaming thread
+// makes one poll per pass, both from the hook in the pass's flip, so the run is deterministic:
+// each pass's picture must show the word of the row the music reported in that pass, and the rows
+// reported must be, in order, the rows libmodplug reaches at the end of each rendered half.
+class CardMusic : public testing::Test {
+ protected:
+  void SetUp() override {
+    side.display_modes = {{1920, 1080, 24, 4, 60}};
+    platform::install(&side);
+    side.keep_frames = true;
+    side.worker_stepping(true);
+    side.on_call = [this](platform::HeadlessPlatform& s, const std::string& call) {
+      if (call == "clear" && s.clears == 2) {  // the assets are made: stand-ins for the words
+        sprite_create(sprite_happy, 4, 4, sprite_mode_alpha);
+        sprite_create(sprite_holidays, 4, 4, sprite_mode_alpha);
+        looping = true;  // the music starts right after this first picture
+      }
+      // Escape set in pass 300 is seen by the snapshot of pass 301, which only finishes the run.
+      if (call != "dispatch" || !looping || rows.size() == static_cast<std::size_t>(kPasses)) return;
+      std::vector<std::uint8_t> sound(44100 / 60 * 4);
+      s.audio_pull(sound.data(), static_cast<int>(sound.size()));
+      stepped = stepped && s.step_worker();
+      rows.push_back(music_position(music_carol));
+      if (rows.size() == static_cast<std::size_t>(kPasses)) {
+        s.keys[1] = 1;
+        s.worker_stepping(false);  // the stop at shutdown waits for the thread: let it run on
+      }
+    };
+    card_run(card_data);
+  }
+  void TearDown() override {
+    side.worker_stepping(false);
+    platform::install(nullptr);
+  }
+
+  static constexpr int kPasses = 300;
+  platform::HeadlessPlatform side;
+  std::vector<int> rows;  // rows[n - 1]: the row read in pass n
+  bool stepped = true;
+  bool looping = false;
+};
+
+std::vector<int> without_repeats(const std::vector<int>& v) {
+  std::vector<int> out;
+  for (int x : v)
+    if (out.empty() || out.back() != x) out.push_back(x);
+  return out;
+}
+
+TEST_F(CardMusic, EachPictureShowsTheWordOfTheRowTheMusicReported) {
+  ASSERT_TRUE(stepped) << "the streaming thread did not come back to its poll";
+  ASSERT_EQ(side.present_count, kPasses + 1);
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(kPasses));
+  int happy = 0, holidays = 0;
+  for (int pass = 1; pass < kPasses; ++pass) {
+    SCOPED_TRACE(testing::Message() << "pass " << pass << ", row " << rows[static_cast<std::size_t>(pass - 1)]);
+    std::vector<int> words;
+    for (const auto& q : side.presented[static_cast<std::size_t>(pass)].draws) {
+      if (q.texture == sprite_happy || q.texture == sprite_holidays) words.push_back(q.texture);
+    }
+    ASSERT_EQ(words.size(), 1u);
+    EXPECT_EQ(words[0], rows[static_cast<std::size_t>(pass - 1)] % 2 != 0 ? sprite_happy : sprite_holidays);
+    (words[0] == sprite_happy ? happy : holidays) += 1;
+  }
+  EXPECT_GT(happy, 0);
+  EXPECT_GT(holidays, 0);
+
+  const auto module = read_file(COMMON_SET_DIR "/music.mod");
+  ModPlugModule m = modplug_load_as_card(module.data(), static_cast<int>(module.size()));
+  ASSERT_TRUE(m);
+  std::vector<int> reference;
+  std::vector<std::uint8_t> half(music_half_bytes);
+  for (int h = 0; h < 12; ++h) {
+    ModPlug_Read(m.get(), half.data(), music_half_bytes);
+    reference.push_back(ModPlug_GetCurrentRow(m.get()));
+  }
+  const std::vector<int> seen = without_repeats(rows);
+  // The first poll, in pass 1, fills the second half at once: the row after the first half (set by
+  // music_play) is never read by a pass.
+  const std::vector<int> expected = without_repeats({reference.begin() + 1, reference.end()});
+  ASSERT_LE(seen.size(), expected.size());
+  EXPECT_GE(seen.size(), 8u) << "300 passes of sound are 8.6 halves";
+  EXPECT_TRUE(std::equal(seen.begin(), seen.end(), expected.begin()))
+      << testing::PrintToString(seen) << " vs " << testing::PrintToString(expected);
 }
 
 }  // namespace

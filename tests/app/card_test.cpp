@@ -22,11 +22,12 @@ class CardRun : public testing::Test {
 
   void display(int w, int h) { side.display_modes = {{w, h, 24, 4, 60}}; }
 
-  // Puts small stand-ins for the background, the words and the banner in place as soon as the
-  // screen opens (its first clear), so the layers can be seen in every picture.
+  // Puts small stand-ins for the background, the words and the banner in place once the assets
+  // are made (the clear of the first picture; the screen's opening clear is the first), so the
+  // layers can be seen in every picture. Without data the loaders leave those numbers empty.
   void make_layer_sprites_at_open() {
     side.on_call = [](HeadlessPlatform& s, const std::string& call) {
-      if (call != "clear" || s.clears != 1) return;
+      if (call != "clear" || s.clears != 2) return;
       for (int n : {sprite_background, sprite_happy, sprite_holidays, sprite_banner}) {
         sprite_create(n, 4, 4, sprite_mode_alpha);
       }
@@ -139,7 +140,7 @@ TEST_F(CardRun, SnowLiesBetweenBackgroundAndWordInFlakeOrderWithoutTheCulled) {
     return draw == 1 ? 0x20000000u : 0u;
   });
   side.on_call = [](HeadlessPlatform& s, const std::string& call) {
-    if (call == "clear" && s.clears == 1) {
+    if (call == "clear" && s.clears == 2) {  // after the assets: a failed load would empty a stand-in
       for (int n : {sprite_background, sprite_happy, sprite_holidays, sprite_banner}) {
         sprite_create(n, 4, 4, sprite_mode_alpha);
       }

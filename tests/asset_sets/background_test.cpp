@@ -8,45 +8,14 @@
 #include <memory>
 
 #include "asset_file.h"
+#include "runtime/j2k_stream.h"
 
 namespace {
 
 constexpr std::size_t kMaxBytes = 19'998;
 
-struct MemoryIn {
-  const std::vector<std::uint8_t>* bytes;
-  std::size_t pos = 0;
-};
-
-OPJ_SIZE_T memory_read(void* dst, OPJ_SIZE_T n, void* user) {
-  auto* m = static_cast<MemoryIn*>(user);
-  if (m->pos >= m->bytes->size()) return static_cast<OPJ_SIZE_T>(-1);
-  const std::size_t take = std::min(n, m->bytes->size() - m->pos);
-  std::memcpy(dst, m->bytes->data() + m->pos, take);
-  m->pos += take;
-  return take;
-}
-
-OPJ_OFF_T memory_skip(OPJ_OFF_T n, void* user) {
-  auto* m = static_cast<MemoryIn*>(user);
-  const auto pos = static_cast<OPJ_OFF_T>(m->pos), size = static_cast<OPJ_OFF_T>(m->bytes->size());
-  n = std::clamp(n, -pos, size - pos);
-  m->pos = static_cast<std::size_t>(pos + n);
-  return n;
-}
-
-OPJ_BOOL memory_seek(OPJ_OFF_T offset, void* user) {
-  auto* m = static_cast<MemoryIn*>(user);
-  if (offset < 0 || static_cast<std::size_t>(offset) > m->bytes->size()) return OPJ_FALSE;
-  m->pos = static_cast<std::size_t>(offset);
-  return OPJ_TRUE;
-}
-
 struct CodecDeleter {
   void operator()(opj_codec_t* c) const { opj_destroy_codec(c); }
-};
-struct StreamDeleter {
-  void operator()(opj_stream_t* s) const { opj_stream_destroy(s); }
 };
 struct ImageDeleter {
   void operator()(opj_image_t* i) const { opj_image_destroy(i); }
@@ -54,13 +23,8 @@ struct ImageDeleter {
 using DecodedImage = std::unique_ptr<opj_image_t, ImageDeleter>;
 
 DecodedImage j2k_decode(const std::vector<std::uint8_t>& bytes) {
-  MemoryIn in{&bytes};
-  std::unique_ptr<opj_stream_t, StreamDeleter> stream(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE));
-  opj_stream_set_user_data(stream.get(), &in, nullptr);
-  opj_stream_set_user_data_length(stream.get(), bytes.size());
-  opj_stream_set_read_function(stream.get(), memory_read);
-  opj_stream_set_skip_function(stream.get(), memory_skip);
-  opj_stream_set_seek_function(stream.get(), memory_seek);
+  J2kMemoryIn in{bytes, 0};
+  J2kStream stream = j2k_stream_reader(in);
   std::unique_ptr<opj_codec_t, CodecDeleter> codec(opj_create_decompress(OPJ_CODEC_J2K));
   opj_dparameters_t parameters;
   opj_set_default_decoder_parameters(&parameters);

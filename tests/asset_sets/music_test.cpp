@@ -1,8 +1,7 @@
-// The music as the card plays it: libmodplug with its default settings plus endless looping (set
-// before loading, as libmodplug requires) and master volume 512. The module must keep playing,
+// The music as the card plays it: libmodplug under the card's own settings (endless looping,
+// master volume 512). The module must keep playing,
 // never fall silent or clip, and run at least 30 seconds before it comes round again.
 #include <gtest/gtest.h>
-#include <libmodplug/modplug.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "asset_file.h"
+#include "runtime/modplug_settings.h"
 
 namespace {
 
@@ -18,26 +18,10 @@ constexpr int kRate = 44100, kFrameBytes = 4;  // 16-bit stereo
 constexpr int kBlockFrames = kRate / 100;       // 10 ms
 constexpr double kRenderSeconds = 100;
 
-struct ModPlugDeleter {
-  void operator()(ModPlugFile* f) const { ModPlug_Unload(f); }
-};
-using Module = std::unique_ptr<ModPlugFile, ModPlugDeleter>;
+using Module = ModPlugModule;
 
 Module module_load_as_card(const std::vector<std::uint8_t>& bytes) {
-  ModPlug_Settings settings;
-  ModPlug_GetSettings(&settings);
-  settings.mFlags = MODPLUG_ENABLE_OVERSAMPLING | MODPLUG_ENABLE_NOISE_REDUCTION;
-  settings.mChannels = 2;
-  settings.mBits = 16;
-  settings.mFrequency = kRate;
-  settings.mResamplingMode = MODPLUG_RESAMPLE_LINEAR;
-  settings.mStereoSeparation = 128;
-  settings.mMaxMixChannels = 32;
-  settings.mLoopCount = -1;
-  ModPlug_SetSettings(&settings);
-  Module m(ModPlug_Load(bytes.data(), static_cast<int>(bytes.size())));
-  if (m) ModPlug_SetMasterVolume(m.get(), 512);
-  return m;
+  return modplug_load_as_card(bytes.data(), static_cast<int>(bytes.size()));
 }
 
 // One render shared by the tests: the samples, and for each 10 ms block whether ModPlug_Read

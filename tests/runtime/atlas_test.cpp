@@ -1,6 +1,7 @@
 // Packing sprites into shared texture pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "runtime/platform/atlas.h"
@@ -56,6 +57,46 @@ TEST(Atlas, FullPageOpensANewOneAndHugePicturesGetTheirOwn) {
   EXPECT_GE(atlas.page_size_of(2), 102);
   const auto small = atlas.place(10, 10);
   EXPECT_NE(small.page, 2);  // nothing else goes on a picture's own page
+}
+
+TEST(Atlas, ReplacingPicturesAnyNumberOfTimesTakesNoMoreRoom) {
+  platform::Atlas atlas(1024, 1);
+  // The card's set, then the background and a word replaced again and again by pictures of
+  // changing sizes, the way sprites are made again under the same number.
+  const int sizes[][2] = {{800, 600}, {32, 32}, {32, 32}, {256, 80}, {310, 80}, {550, 118}};
+  std::vector<Box> live;
+  for (const auto& s : sizes) {
+    const auto at = atlas.place(s[0], s[1]);
+    live.push_back({at.page, at.x, at.y, s[0], s[1]});
+  }
+  const int pages = atlas.page_count();
+  const int variants[][2] = {{800, 600}, {790, 590}, {640, 480}, {256, 80}, {200, 70}, {310, 80}, {300, 64}};
+  for (int round = 0; round < 3000; ++round) {
+    const std::size_t which = round % 2 == 0 ? 0 : 3;
+    Box& b = live[which];
+    atlas.release({b.page, b.x, b.y}, b.w);
+    const auto& v = variants[(round * 5 + static_cast<int>(which)) % 7];
+    const int w = which == 0 ? std::max(v[0], 600) : std::min(v[0], 310);
+    const int h = which == 0 ? std::max(v[1], 450) : std::min(v[1], 80);
+    const auto at = atlas.place(w, h);
+    b = {at.page, at.x, at.y, w, h};
+    for (std::size_t j = 0; j < live.size(); ++j) {
+      if (j == which) continue;
+      ASSERT_FALSE(overlap(b, live[j], 0)) << "round " << round << ": picture " << which << " over " << j;
+    }
+  }
+  EXPECT_EQ(atlas.page_count(), pages);
+}
+
+TEST(Atlas, AFreedOwnPageServesTheNextLargePicture) {
+  platform::Atlas atlas(64, 1);
+  const auto huge = atlas.place(100, 30);
+  atlas.release(huge, 100);
+  EXPECT_FALSE(atlas.page_in_use(huge.page));
+  const auto again = atlas.place(90, 90);
+  EXPECT_EQ(again.page, huge.page);
+  EXPECT_TRUE(atlas.page_in_use(huge.page));
+  EXPECT_EQ(atlas.page_count(), 1);
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
-// module_to_wav: renders a module to a 16-bit stereo WAV file the way the card plays it
-// (libmodplug defaults, endless looping, master volume 512), for listening and for `sox stats`.
+// module_to_wav: renders a module to a 16-bit stereo WAV file the way the card plays it (the
+// card's own libmodplug settings and master volume), for listening, for `sox stats` and as the
+// reference the card's recorded sound is compared with.
 // Usage: module_to_wav <module> <wav> [seconds]
-#include <libmodplug/modplug.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <algorithm>
@@ -12,11 +11,9 @@
 #include <memory>
 #include <vector>
 
-namespace {
+#include "runtime/modplug_settings.h"
 
-struct ModPlugDeleter {
-  void operator()(ModPlugFile* f) const { ModPlug_Unload(f); }
-};
+namespace {
 
 void put_u32(std::ofstream& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.put(static_cast<char>(v >> (8 * i)));
@@ -37,17 +34,11 @@ int main(int argc, char** argv) {
   std::ifstream in(argv[1], std::ios::binary);
   const std::vector<char> module{std::istreambuf_iterator<char>(in), {}};
 
-  // Settings only take effect at the next load, so they go first.
-  ModPlug_Settings settings;
-  ModPlug_GetSettings(&settings);
-  settings.mLoopCount = -1;
-  ModPlug_SetSettings(&settings);
-  std::unique_ptr<ModPlugFile, ModPlugDeleter> file(ModPlug_Load(module.data(), static_cast<int>(module.size())));
+  const ModPlugModule file = modplug_load_as_card(module.data(), static_cast<int>(module.size()));
   if (!file) {
     std::fprintf(stderr, "module_to_wav: libmodplug cannot load %s\n", argv[1]);
     return 1;
   }
-  ModPlug_SetMasterVolume(file.get(), 512);
 
   std::vector<char> pcm(static_cast<std::size_t>(seconds) * 44100 * 4);
   std::size_t done = 0;

@@ -1,5 +1,5 @@
-// OpenJPEG 2.5 has no memory output stream, so a small growable buffer serves as one.
-// The encoder runs single-threaded with fixed parameters: the same picture gives the same bytes.
+// Encodes into memory through the runtime's OpenJPEG memory stream. The encoder runs
+// single-threaded with fixed parameters: the same picture gives the same bytes.
 #include "j2k_file.h"
 
 #include <openjpeg.h>
@@ -9,44 +9,13 @@
 #include <memory>
 #include <stdexcept>
 
+#include "runtime/j2k_stream.h"
+
 namespace paint {
 namespace {
 
-struct MemoryOut {
-  std::vector<std::uint8_t> bytes;
-  std::size_t pos = 0;
-};
-
-OPJ_SIZE_T memory_write(void* src, OPJ_SIZE_T n, void* user) {
-  auto* m = static_cast<MemoryOut*>(user);
-  if (m->pos + n > m->bytes.size()) m->bytes.resize(m->pos + n);
-  std::memcpy(m->bytes.data() + m->pos, src, n);
-  m->pos += n;
-  return n;
-}
-
-OPJ_OFF_T memory_skip(OPJ_OFF_T n, void* user) {
-  auto* m = static_cast<MemoryOut*>(user);
-  const auto target = static_cast<OPJ_OFF_T>(m->pos) + n;
-  if (target < 0) return -1;
-  m->pos = static_cast<std::size_t>(target);
-  if (m->pos > m->bytes.size()) m->bytes.resize(m->pos);
-  return n;
-}
-
-OPJ_BOOL memory_seek(OPJ_OFF_T offset, void* user) {
-  auto* m = static_cast<MemoryOut*>(user);
-  if (offset < 0) return OPJ_FALSE;
-  m->pos = static_cast<std::size_t>(offset);
-  if (m->pos > m->bytes.size()) m->bytes.resize(m->pos);
-  return OPJ_TRUE;
-}
-
 struct CodecDeleter {
   void operator()(opj_codec_t* c) const { opj_destroy_codec(c); }
-};
-struct StreamDeleter {
-  void operator()(opj_stream_t* s) const { opj_stream_destroy(s); }
 };
 struct ImageDeleter {
   void operator()(opj_image_t* i) const { opj_image_destroy(i); }
@@ -90,12 +59,9 @@ std::vector<std::uint8_t> j2k_encode_rgb(int width, int height, std::span<const 
   if (!codec || !opj_setup_encoder(codec.get(), &p, image.get()))
     throw std::runtime_error("j2k_encode_rgb: encoder setup failed");
 
-  MemoryOut out;
-  std::unique_ptr<opj_stream_t, StreamDeleter> stream(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_FALSE));
-  opj_stream_set_user_data(stream.get(), &out, nullptr);
-  opj_stream_set_write_function(stream.get(), memory_write);
-  opj_stream_set_skip_function(stream.get(), memory_skip);
-  opj_stream_set_seek_function(stream.get(), memory_seek);
+  J2kMemoryOut out;
+  J2kStream stream = j2k_stream_writer(out);
+  if (!stream) throw std::runtime_error("j2k_encode_rgb: no stream");
 
   if (!opj_start_compress(codec.get(), image.get(), stream.get()) || !opj_encode(codec.get(), stream.get()) ||
       !opj_end_compress(codec.get(), stream.get()))

@@ -1,0 +1,49 @@
+// The memory packer's registry and its LZMA method, over the LZMA SDK's one-call decoder. The
+// source is 5 property bytes, then the raw stream; there is no length field, so the caller's target
+// length is one stopping point and the stream's end marker, if it has one, the other.
+#include "runtime/packer.h"
+
+#include <cstdlib>
+#include <map>
+
+#include <lzma/LzmaDec.h>
+
+namespace {
+
+using Method = int (*)(const std::uint8_t*, int, std::uint8_t*, int);
+std::map<std::uint32_t, Method> methods;
+
+void* lzma_alloc(void*, size_t size) { return std::malloc(size); }
+void lzma_free(void*, void* address) { std::free(address); }
+ISzAlloc lzma_allocator = {lzma_alloc, lzma_free};
+
+int unpack_lzma(const std::uint8_t* source, int source_length, std::uint8_t* target, int target_length) {
+  if (source_length < LZMA_PROPS_SIZE || target_length < 0) return -1;
+  SizeT produced = static_cast<SizeT>(target_length);
+  SizeT consumed = static_cast<SizeT>(source_length - LZMA_PROPS_SIZE);
+  ELzmaStatus status = LZMA_STATUS_NOT_SPECIFIED;
+  // FINISH_ANY: a full target ends the decoding without asking for an end marker.
+  const SRes result = LzmaDecode(target, &produced, source + LZMA_PROPS_SIZE, &consumed, source, LZMA_PROPS_SIZE,
+                                 LZMA_FINISH_ANY, &status, &lzma_allocator);
+  if (result != SZ_OK) return -1;  // bad properties, invalid data, or the stream ran out
+  if (status == LZMA_STATUS_FINISHED_WITH_MARK || produced == static_cast<SizeT>(target_length)) {
+    return static_cast<int>(produced);
+  }
+  return -1;
+}
+
+}  // namespace
+
+void packer_init() { methods.clear(); }
+
+void packer_register_lzma() { methods[packer_lzma] = unpack_lzma; }
+
+void packer_release() { methods.clear(); }
+
+int unpack_memory(const std::uint8_t* source, int source_length, std::uint8_t* target, int target_length,
+                  std::uint32_t method) {
+  auto it = methods.find(method);
+  if (it == methods.end()) return -1;
+  if (source == nullptr || (target == nullptr && target_length > 0)) return -1;
+  return it->second(source, source_length, target, target_length);
+}

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The card's sound and first pictures under Xvfb, with SDL's disk audio driver writing what the
+# device plays to a file. The PCM must equal libmodplug's own rendering of the module under the
+# card's settings (module_to_wav) byte for byte, for 10 s from the first sample of music (the
+# silence the device plays before the music starts aside), and stderr must stay empty. A screenshot
+# must show the background centred and exact. Then a run with SDL's own choice of sound driver: on a
+# machine without a sound card (CI) that is ALSA failing to open, and stderr must stay empty.
+# Usage: xvfb_music_test.sh <card> <module_to_wav> <music.mod> <background.j2k> <background_check>
+set -u
+card=$1
+to_wav=$2
+module=$3
+background=$4
+check=$5
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+chunk=16384              # the device's buffer: 4096 frames of 16-bit stereo
+compare=$((44100 * 4 * 10))  # 10 s
+
+cat >"$work/session.sh" <<'INNER'
+set -u
+card=$1; work=$2
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/card.raw" "$card" 2>"$work/card.err" & pid=$!
+sleep 4
+import -window root "$work/shot.png"
+sleep 9
+kill -TERM $pid
+wait $pid; echo $? > "$work/card.rc"
+env -u SDL_AUDIODRIVER "$card" 2>"$work/plain.err" & pid=$!
+sleep 3
+kill -TERM $pid
+wait $pid; echo $? > "$work/plain.rc"
+INNER
+xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash "$work/session.sh" "$card" "$work"
+
+if [ "$(cat "$work/card.rc" 2>/dev/null)" = 0 ] && [ ! -s "$work/card.err" ]; then
+  pass "run with disk audio: exit 0, nothing on stderr"
+else
+  fail "run with disk audio: rc=$(cat "$work/card.rc" 2>/dev/null), stderr: $(head -c 400 "$work/card.err")"
+fi
+
+if [ "$(cat "$work/plain.rc" 2>/dev/null)" = 0 ] && [ ! -s "$work/plain.err" ]; then
+  pass "run with the system's sound driver: exit 0, nothing on stderr"
+else
+  fail "run with the system's sound driver: rc=$(cat "$work/plain.rc" 2>/dev/null), stderr: $(head -c 400 "$work/plain.err")"
+fi
+
+"$to_wav" "$module" "$work/ref.wav" 12 >/dev/null
+tail -c +45 "$work/ref.wav" > "$work/ref.raw"   # the 44-byte WAV header
+head -c $chunk "$work/ref.raw" > "$work/ref_first.raw"
+recorded=$(stat -c %s "$work/card.raw" 2>/dev/null || echo 0)
+# The music starts with a whole device buffer: the output is switched on between two pulls.
+start=-1
+for ((k = 0; (k + 1) * chunk <= recorded && k < 400; k++)); do
+  if tail -c +$((k * chunk + 1)) "$work/card.raw" | head -c $chunk | cmp -s - "$work/ref_first.raw"; then
+    start=$k
+    break
+  fi
+done
+if [ $start -lt 0 ]; then
+  fail "the music's first $chunk bytes are nowhere in the $recorded recorded bytes"
+else
+  silent=$(head -c $((start * chunk)) "$work/card.raw" | tr -d '\0' | wc -c)
+  if tail -c +$((start * chunk + 1)) "$work/card.raw" | head -c $compare | cmp -s - <(head -c $compare "$work/ref.raw") &&
+     [ $(( recorded - start * chunk )) -ge $compare ] && [ "$silent" -eq 0 ]; then
+    pass "PCM equals libmodplug's for $compare bytes (10 s) after $start silent buffers"
+  else
+    fail "PCM differs from libmodplug's: $(tail -c +$((start * chunk + 1)) "$work/card.raw" | head -c $compare | cmp - <(head -c $compare "$work/ref.raw") 2>&1 | head -1); recorded $recorded bytes, $silent non-zero bytes before the music"
+  fi
+fi
+
+opj_decompress -i "$background" -o "$work/background.png" >/dev/null 2>&1
+if out=$("$check" "$work/shot.png" "$work/background.png" 1920 1080 70 2>&1); then
+  pass "screenshot: $out"
+else
+  fail "screenshot: $out"
+fi
+
+echo "$failures failed"
+[ $failures -eq 0 ]

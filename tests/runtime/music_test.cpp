@@ -1,0 +1,206 @@
+// The music service through the headless sound output, with the streaming thread stepped one
+// poll at a time: the play position moves only when the test pulls audio, and the thread renders
+// only when the test lets it wake. Every byte pulled is checked against libmodplug's own rendering
+// of the same module under the card's settings. Also built under ThreadSanitizer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include "mod_file.h"
+#include "runtime/modplug_settings.h"
+#include "runtime/music.h"
+#include "runtime/platform/headless_platform.h"
+
+namespace {
+
+std::vector<std::uint8_t> card_module() {
+  std::ifstream in(CARD_MODULE, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// One pattern of 32 rows at speed 1 (20 ms a row), a looped square wave on channel 1 and a
+// pattern break on the last row: the song runs off its order list after 0.64 s.
+std::vector<std::uint8_t> short_module() {
+  compose::Module m;
+  m.title = "short";
+  compose::Sample s;
+  s.name = "square";
+  for (int i = 0; i < 64; ++i) s.data.push_back(static_cast<std::int8_t>(i < 32 ? 100 : -100));
+  s.loop_start = 0;
+  s.loop_length = 64;
+  m.samples.push_back(s);
+  compose::Pattern p{};
+  p.rows[0][0] = {1, 24, 0xF, 0x01};
+  p.rows[31][0] = {0, -1, 0xD, 0x00};
+  m.patterns.push_back(p);
+  m.order = {0};
+  return compose::mod_encode(m);
+}
+
+// libmodplug keeps its click-removal offsets in process-wide state, so the first frame after a load
+// carries what the previous module left (measured: that frame alone differs). A fresh process
+// starts the same each time; the Xvfb test compares the card from its very first frame.
+constexpr int kFirstFrame = 4;
+
+// What libmodplug renders from the module, read in halves as the service reads it, with the row
+// after each half.
+struct Reference {
+  std::vector<std::uint8_t> pcm;
+  std::vector<int> row_after_half;
+};
+
+Reference reference(const std::vector<std::uint8_t>& module, int halves) {
+  Reference r;
+  ModPlugModule m = modplug_load_as_card(module.data(), static_cast<int>(module.size()));
+  EXPECT_TRUE(m);
+  r.pcm.assign(static_cast<std::size_t>(halves) * music_half_bytes, 0);
+  for (int h = 0; h < halves; ++h) {
+    ModPlug_Read(m.get(), r.pcm.data() + static_cast<std::size_t>(h) * music_half_bytes, music_half_bytes);
+    r.row_after_half.push_back(ModPlug_GetCurrentRow(m.get()));
+  }
+  return r;
+}
+
+class Music : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::install(&side);
+    side.audio_init();
+    music_init();
+  }
+  void TearDown() override {
+    side.worker_stepping(false);
+    music_release();
+    platform::install(nullptr);
+  }
+  // Pulls `bytes` through the sound output, as the device would, and keeps them.
+  void pull(int bytes) {
+    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(bytes));
+    side.audio_pull(chunk.data(), bytes);
+    heard.insert(heard.end(), chunk.begin(), chunk.end());
+  }
+  bool load(const std::vector<std::uint8_t>& module) {
+    return music_load_memory(0, module.data(), static_cast<int>(module.size())) != 0;
+  }
+
+  platform::HeadlessPlatform side;
+  std::vector<std::uint8_t> heard;
+};
+
+TEST_F(Music, PositionIsZeroForAnAbsentSlotAndBeforePlay) {
+  EXPECT_EQ(music_position(0), 0);
+  EXPECT_EQ(music_play(0), 0);
+  const std::vector<std::uint8_t> module = card_module();
+  ASSERT_TRUE(load(module));
+  EXPECT_EQ(music_position(0), 0);
+  EXPECT_EQ(music_position(1), 0);
+  EXPECT_EQ(music_play(1), 0);
+  side.worker_stepping(true);
+  EXPECT_FALSE(side.wait_worker_parked(200)) << "a thread started for an absent slot";
+}
+
+TEST_F(Music, NoSoundOutputLeavesTheSlotAbsent) {
+  side.audio_possible = false;
+  const std::vector<std::uint8_t> module = card_module();
+  EXPECT_FALSE(load(module));
+  EXPECT_EQ(music_play(0), 0);
+  EXPECT_EQ(music_position(0), 0);
+}
+
+TEST_F(Music, DataLibmodplugRejectsLeavesTheSlotAbsent) {
+  const std::vector<std::uint8_t> junk(3000, 0x5A);
+  EXPECT_FALSE(load(junk));
+  EXPECT_FALSE(music_load_memory(0, nullptr, 8514));
+  EXPECT_EQ(music_play(0), 0);
+}
+
+TEST_F(Music, FillsTheHalfThePositionLeftAndPublishesTheRowAtEachFill) {
+  const std::vector<std::uint8_t> module = card_module();
+  const Reference ref = reference(module, 4);
+  ASSERT_TRUE(load(module));
+  side.worker_stepping(true);
+
+  pull(8192);  // the device plays silence until the music starts
+  EXPECT_TRUE(std::all_of(heard.begin(), heard.end(), [](std::uint8_t b) { return b == 0; }));
+  heard.clear();
+
+  ASSERT_EQ(music_play(0), 1);
+  ASSERT_TRUE(side.wait_worker_parked());
+  EXPECT_EQ(music_position(0), ref.row_after_half[0]) << "after play: the row at the end of the first half";
+
+  pull(16384);
+  EXPECT_EQ(music_position(0), ref.row_after_half[0]) << "the row moves only at fills";
+  ASSERT_TRUE(side.step_worker());  // position in the first half: the second half is filled
+  EXPECT_EQ(music_position(0), ref.row_after_half[1]);
+
+  ASSERT_TRUE(side.step_worker());  // still in the first half: nothing to fill
+  pull(music_half_bytes - 16384);   // exactly at the boundary, not yet past it
+  ASSERT_TRUE(side.step_worker());
+  EXPECT_EQ(music_position(0), ref.row_after_half[1]) << "filled the first half before the device left it";
+
+  pull(4);
+  ASSERT_TRUE(side.step_worker());  // past the boundary: the first half is filled
+  EXPECT_EQ(music_position(0), ref.row_after_half[2]);
+
+  pull(music_half_bytes - 4);  // the device wraps to the start
+  ASSERT_TRUE(side.step_worker());
+  EXPECT_EQ(music_position(0), ref.row_after_half[3]);
+  pull(music_half_bytes);
+
+  ASSERT_EQ(heard.size(), static_cast<std::size_t>(3 * music_half_bytes));
+  const auto first_difference =
+      std::mismatch(heard.begin() + kFirstFrame, heard.end(), ref.pcm.begin() + kFirstFrame).first - heard.begin();
+  EXPECT_EQ(first_difference, static_cast<long>(heard.size())) << "the heard PCM differs from libmodplug's";
+}
+
+TEST_F(Music, ASongWithoutAJumpBackEndsInSilenceAndTheRowHolds) {
+  const std::vector<std::uint8_t> module = short_module();
+  ASSERT_TRUE(load(module));
+  side.worker_stepping(true);
+  ASSERT_EQ(music_play(0), 1);
+  ASSERT_TRUE(side.wait_worker_parked());
+  ASSERT_TRUE(side.step_worker());  // the second half: the song ends in it
+  pull(music_half_bytes + 4);
+  ASSERT_TRUE(side.step_worker());  // the first half again: silence
+  const int held = music_position(0);
+  pull(music_half_bytes - 4);
+  ASSERT_TRUE(side.step_worker());  // the second half: silence
+  pull(music_half_bytes + 4);
+  ASSERT_TRUE(side.step_worker());  // the first half: silence
+  EXPECT_EQ(music_position(0), held);
+
+  const Reference ref = reference(module, 2);
+  EXPECT_TRUE(std::equal(ref.pcm.begin() + kFirstFrame, ref.pcm.end(), heard.begin() + kFirstFrame)) << "the song";
+  EXPECT_TRUE(std::any_of(heard.begin(), heard.begin() + music_half_bytes, [](std::uint8_t b) { return b != 0; }));
+  EXPECT_TRUE(std::all_of(heard.begin() + music_buffer_bytes, heard.end(), [](std::uint8_t b) { return b == 0; }))
+      << "after the end: silence";
+}
+
+TEST_F(Music, ReleaseWaitsForTheStreamingThread) {
+  const std::vector<std::uint8_t> module = card_module();
+  ASSERT_TRUE(load(module));
+  side.worker_stepping(true);
+  ASSERT_EQ(music_play(0), 1);
+  ASSERT_TRUE(side.wait_worker_parked());
+
+  std::atomic<bool> released{false};
+  std::thread releasing([&] {
+    music_stop(0);
+    released = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(released) << "the stop returned while the thread still sat in its poll";
+  side.worker_stepping(false);  // the thread wakes, sees the stop and ends
+  releasing.join();
+  EXPECT_TRUE(released);
+  EXPECT_EQ(music_position(0), 0) << "a stopped slot reports row 0";
+  side.worker_stepping(true);
+  EXPECT_FALSE(side.wait_worker_parked(200)) << "the thread is still running";
+}
+
+}  // namespace
