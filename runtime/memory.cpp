@@ -28,6 +28,10 @@ void memory_release_all() { blocks.clear(); }
 
 void memory_set_allocation_hook(AllocationHook hook) { allocation_hook = std::move(hook); }
 
+bool memory_may_allocate(const char* service, int object, std::size_t bytes) {
+  return !allocation_hook || allocation_hook(AllocationRequest{service, object, bytes});
+}
+
 void memory_may_fail(const char* service, int object, std::size_t bytes) {
-  if (allocation_hook && !allocation_hook(AllocationRequest{service, object, bytes})) throw std::bad_alloc();
+  if (!memory_may_allocate(service, object, bytes)) throw std::bad_alloc();
 }

@@ -24,3 +24,5 @@ struct AllocationRequest {
 using AllocationHook = std::function<bool(const AllocationRequest& request)>;  // false: refuse
 void memory_set_allocation_hook(AllocationHook hook);
 void memory_may_fail(const char* service, int object, std::size_t bytes);
+// The same question without the exception, for allocations made on behalf of C libraries.
+bool memory_may_allocate(const char* service, int object, std::size_t bytes);

@@ -12,8 +12,10 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <vector>
 
+#include "runtime/memory.h"
 #include "runtime/modplug_settings.h"
 #include "runtime/platform/platform.h"
 
@@ -81,6 +83,7 @@ void* stream(void* user) {
 }
 
 bool start_thread(Slot& s) {
+  if (!memory_may_allocate("music thread", -1, music_thread_stack_bytes)) return false;
   pthread_attr_t attr;
   if (pthread_attr_init(&attr) != 0) return false;
   pthread_attr_setstacksize(&attr, music_thread_stack_bytes);
@@ -122,13 +125,24 @@ int music_init() {
 
 int music_load_memory(int music, const std::uint8_t* address, int length) {
   release(music);
-  auto s = std::make_unique<Slot>();
-  s->module = modplug_load_as_card(address, length);
-  if (!s->module) return 0;
-  s->buffer.assign(music_buffer_bytes, 0);
-  if (output_owner != nullptr || !platform::current().audio_open(pull, s.get())) return 0;
+  std::unique_ptr<Slot> s;
+  std::unique_ptr<Slot>* entry = nullptr;
+  try {
+    memory_may_fail("music", music, sizeof(Slot) + music_buffer_bytes);
+    s = std::make_unique<Slot>();
+    s->buffer.assign(music_buffer_bytes, 0);
+    s->module = modplug_load_as_card(address, length);
+    if (!s->module || output_owner != nullptr) return 0;
+    entry = &slots[music];  // the slot's place, made before the output can pull from it
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  if (!platform::current().audio_open(pull, s.get())) {
+    slots.erase(music);
+    return 0;
+  }
   output_owner = s.get();
-  slots[music] = std::move(s);
+  *entry = std::move(s);
   return 1;
 }
 

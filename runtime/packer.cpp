@@ -8,12 +8,15 @@
 
 #include <lzma/LzmaDec.h>
 
+#include "runtime/memory.h"
+
 namespace {
 
 using Method = int (*)(const std::uint8_t*, int, std::uint8_t*, int);
 std::map<std::uint32_t, Method> methods;
 
-void* lzma_alloc(void*, size_t size) { return std::malloc(size); }
+// The decoder's probability tables; a refusal makes LzmaDecode fail with SZ_ERROR_MEM.
+void* lzma_alloc(void*, size_t size) { return memory_may_allocate("packer", -1, size) ? std::malloc(size) : nullptr; }
 void lzma_free(void*, void* address) { std::free(address); }
 ISzAlloc lzma_allocator = {lzma_alloc, lzma_free};
 

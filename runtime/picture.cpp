@@ -1,7 +1,10 @@
 // The picture decoder registry and the sprite loader on top of it.
 #include "runtime/picture.h"
 
+#include <new>
 #include <vector>
+
+#include "runtime/memory.h"
 
 #include "runtime/sprite.h"
 
@@ -13,9 +16,15 @@ void picture_register(PictureDecoder decoder) { decoders.push_back(decoder); }
 
 void picture_release() { decoders.clear(); }
 
+// A decoder that runs out of memory has failed like one that meets damaged data.
 bool picture_decode(std::span<const std::uint8_t> data, Image& out) {
   for (const PictureDecoder& d : decoders) {
-    if (d.accepts(data)) return d.decode(data, out);
+    if (!d.accepts(data)) continue;
+    try {
+      return d.decode(data, out);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
   }
   return false;
 }
@@ -28,7 +37,14 @@ int sprite_load_memory(int sprite, const std::uint8_t* address, int length) {
     return 0;
   }
   const std::size_t pixels = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
-  std::vector<std::uint8_t> rgba(pixels * 4);
+  std::vector<std::uint8_t> rgba;
+  try {
+    memory_may_fail("picture", sprite, pixels * 4);
+    rgba.resize(pixels * 4);
+  } catch (const std::bad_alloc&) {
+    sprite_free(sprite);
+    return 0;
+  }
   for (std::size_t i = 0; i < pixels; ++i) {
     rgba[i * 4] = picture.rgb[i * 3];
     rgba[i * 4 + 1] = picture.rgb[i * 3 + 1];

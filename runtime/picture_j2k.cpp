@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "runtime/j2k_stream.h"
+#include "runtime/memory.h"
 #include "runtime/picture.h"
 
 namespace {
@@ -61,6 +62,7 @@ bool j2k_decode(std::span<const std::uint8_t> data, Image& out) {
   result.width = static_cast<int>(width);
   result.height = static_cast<int>(height);
   const std::size_t pixels = static_cast<std::size_t>(width) * height;
+  memory_may_fail("picture", -1, pixels * 3);
   result.rgb.resize(pixels * 3);
   for (std::size_t i = 0; i < pixels; ++i) {
     for (int k = 0; k < 3; ++k) result.rgb[i * 3 + k] = to_8_bits(image->comps[k].data[i], image->comps[k]);

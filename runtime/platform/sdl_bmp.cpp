@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "runtime/memory.h"
 #include "runtime/picture.h"
 
 namespace {
@@ -35,6 +36,7 @@ bool bmp_decode(std::span<const std::uint8_t> data, Image& out) {
   result.width = rgb->w;
   result.height = rgb->h;
   const std::size_t row_bytes = static_cast<std::size_t>(rgb->w) * 3;
+  memory_may_fail("picture", -1, row_bytes * static_cast<std::size_t>(rgb->h));
   result.rgb.resize(row_bytes * static_cast<std::size_t>(rgb->h));
   const auto* pixels = static_cast<const std::uint8_t*>(rgb->pixels);
   for (int y = 0; y < rgb->h; ++y) {

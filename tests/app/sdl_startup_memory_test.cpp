@@ -17,7 +17,7 @@ extern const CardData card_data;
 
 namespace {
 
-const std::vector<int> card_sprites = {0, 1, 2, 3, 4, sprite_happy, sprite_holidays, sprite_banner};
+const std::vector<int> card_sprites = {0, 1, 2, 3, 4, sprite_happy, sprite_holidays, sprite_banner, sprite_background};
 
 struct Outcome {
   bool started = false;
@@ -54,6 +54,10 @@ TEST(SdlStartupMemory, EachAllocationRefusedInTurnLeavesOnlyItsObjectAbsent) {
   for (const auto& [service, object] : clean.requests) page_seen |= service == "texture page";
   EXPECT_TRUE(page_seen);
 
+  // The first memory block is the background's decode buffer.
+  int first_memory = 0;
+  while (clean.requests[static_cast<std::size_t>(first_memory)].first != "memory") ++first_memory;
+
   for (int k = 0; k < static_cast<int>(clean.requests.size()); ++k) {
     const auto& [service, object] = clean.requests[static_cast<std::size_t>(k)];
     SCOPED_TRACE(testing::Message() << "allocation " << k << ": " << service << " " << object);
@@ -61,6 +65,7 @@ TEST(SdlStartupMemory, EachAllocationRefusedInTurnLeavesOnlyItsObjectAbsent) {
     ASSERT_TRUE(r.started);
     std::set<int> expected = clean.sprites;
     if (service == "sprite") expected.erase(object);
+    if (service == "picture" || (service == "memory" && k == first_memory)) expected.erase(sprite_background);
     // A refused page fails the picture that asked for it: the sprite whose pixels were asked for
     // last before the page.
     if (service == "texture page") {

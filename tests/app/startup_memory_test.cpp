@@ -1,6 +1,7 @@
 // Running out of memory at each start-up step in turn, on the headless platform with the card's
-// own data: the object whose allocation failed stays absent, everything else is made, the frame
-// loop skips what is missing, shutdown runs completely and the card ends with 0.
+// own data (decode buffers, the background's picture, the unpacker, the music and its thread, the
+// tiles, the banner, the words): the object whose allocation failed stays absent, everything else
+// is made, the frame loop skips what is missing, shutdown runs completely and the card ends with 0.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,7 +25,7 @@ struct Seen {
 };
 
 // Every sprite number the card makes.
-const std::vector<int> card_sprites = {0, 1, 2, 3, 4, sprite_happy, sprite_holidays, sprite_banner};
+const std::vector<int> card_sprites = {0, 1, 2, 3, 4, sprite_happy, sprite_holidays, sprite_banner, sprite_background};
 
 struct Outcome {
   int exit_code = -1;
@@ -34,6 +35,7 @@ struct Outcome {
   std::set<int> drawn;             // the textures drawn in the third picture
   bool buffers[2] = {false, false};  // the two decode buffers
   std::vector<std::string> calls;  // the platform calls, shutdown's included
+  bool music = false;              // the music loaded and opened the sound output
 };
 
 // The card with allocation number `refused` (0 is the first; -1 none, -2 every one) refused,
@@ -66,6 +68,7 @@ Outcome run_card(int refused) {
   if (const auto* picture = side->presented_picture(2))
     for (const platform::Quad& q : picture->draws) out.drawn.insert(q.texture);
   out.calls = side->calls;
+  out.music = std::find(out.calls.begin(), out.calls.end(), "audio_open") != out.calls.end();
   return out;
 }
 
@@ -82,7 +85,9 @@ TEST(StartupMemory, EachAllocationRefusedInTurnLeavesOnlyItsObjectAbsent) {
   ASSERT_EQ(clean.sprites, std::set<int>(card_sprites.begin(), card_sprites.end()));
   std::set<std::string> services;
   for (const Seen& s : clean.requests) services.insert(s.service);
-  for (const char* s : {"memory", "sprite", "texture", "image", "font"}) EXPECT_TRUE(services.count(s)) << s;
+  ASSERT_TRUE(clean.music);
+  for (const char* s : {"memory", "picture", "packer", "music", "music thread", "sprite", "texture", "image", "font"})
+    EXPECT_TRUE(services.count(s)) << s;
 
   for (int k = 0; k < static_cast<int>(clean.requests.size()); ++k) {
     const Seen& step = clean.requests[static_cast<std::size_t>(k)];
@@ -97,6 +102,15 @@ TEST(StartupMemory, EachAllocationRefusedInTurnLeavesOnlyItsObjectAbsent) {
 
     std::set<int> expected = clean.sprites;
     if (step.service == "sprite" || step.service == "texture") expected.erase(step.object);
+    // The background's picture: its decoded pixels, or its sprite's.
+    if (step.service == "picture") expected.erase(sprite_background);
+    // Without the background's decode buffer there is no picture; without either buffer no
+    // module to unpack; without the unpacker's tables or the slot no music.
+    const auto buffer = std::count_if(clean.requests.begin(), clean.requests.begin() + k,
+                                      [](const Seen& s) { return s.service == "memory"; });
+    if (step.service == "memory" && buffer == 0) expected.erase(sprite_background);
+    const bool music_lost = step.service == "memory" || step.service == "packer" || step.service == "music";
+    EXPECT_EQ(r.music, !music_lost);
     EXPECT_EQ(r.sprites, expected);
     // What is absent is not drawn; the rest is.
     for (int n : card_sprites) {
@@ -105,8 +119,6 @@ TEST(StartupMemory, EachAllocationRefusedInTurnLeavesOnlyItsObjectAbsent) {
     }
     if (step.service == "memory") {
       // The memory blocks are the two decode buffers, in order.
-      const auto buffer = std::count_if(clean.requests.begin(), clean.requests.begin() + k,
-                                        [](const Seen& s) { return s.service == "memory"; });
       ASSERT_LT(buffer, 2);
       EXPECT_FALSE(r.buffers[buffer]);
       EXPECT_TRUE(r.buffers[1 - buffer]);
@@ -124,6 +136,7 @@ TEST(StartupMemory, WithNoMemoryAtAllTheCardRunsItsLoopOverBlackAndEndsWithZero)
   EXPECT_TRUE(r.sprites.empty());
   EXPECT_TRUE(r.drawn.empty());
   EXPECT_FALSE(r.buffers[0] || r.buffers[1]);
+  EXPECT_FALSE(r.music);
 }
 
 }  // namespace
