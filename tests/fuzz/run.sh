@@ -1,21 +1,26 @@
-#!/bin/sh
-# Builds the data-block fuzzer with clang (libFuzzer, AddressSanitizer, UBSan) in a build folder
-# of its own and runs it for a bounded time. Exits non-zero when the build fails or the fuzzer
-# finds a crash (the input is left in the build folder as crash-*).
+#!/usr/bin/env bash
+# Builds the fuzzers with clang (libFuzzer, AddressSanitizer, UBSan) in a build folder of its own,
+# runs each over the inputs that once made it crash (tests/fuzz/regressions/<target>/, kept for
+# good), then fuzzes each for a bounded time from small seed corpora with the card's real assets:
+# the data-block decoder, unpack_memory, and sprite_load_memory once from each picture format's
+# seeds (BMP, JPEG 2000, PNG). Exits non-zero when the build fails or a fuzzer finds a crash; the
+# input is left in the build folder as crash-* (or oom-*, timeout-*): add it to the regressions.
 #   tests/fuzz/run.sh [build folder] [seconds]     defaults: <checkout>/build-fuzz, 20
-set -eu
+# Each picture format gets half the seconds.
+set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${1:-$root/build-fuzz}
 seconds=${2:-20}
 
-cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  >/dev/null
 cmake --build "$build" -j2
 
 # Two seeds: last index 101, label 0 and the string "abc" (U+5616 U+5632) with its zero unit; and
 # last index 32767, label 0 and 180 strings of 76 characters U+5FFF, which decode to 20520 bytes,
 # so the fuzzer starts right at the buffer's end.
-corpus="$build/corpus"
+corpus="$build/corpus/decode_data_block"
 mkdir -p "$corpus"
 printf '\145\000\000\000\026\126\062\126\000\000' >"$corpus/seed_abc"
 unit='\377\137'
@@ -30,5 +35,34 @@ line="$line$line$line$line\000\000"
   done
 } >"$corpus/seed_full_buffer"
 
-"$build/decode_data_block_fuzzer" -max_total_time="$seconds" -max_len=65536 -print_final_stats=1 \
-  -artifact_prefix="$build/" "$corpus"
+# unpack_memory: the card's module packed as the build packs it.
+mkdir -p "$build/corpus/unpack_memory"
+"$build/unpack_seed" "$root/asset_sets/common/music.mod" "$build/corpus/unpack_memory/seed_music"
+
+# sprite_load_memory: the background, the icon and set A's pictures, and BMP copies of two of them
+# (24-bit, and 8-bit RLE) made with ImageMagick.
+for format in bmp j2k png; do mkdir -p "$build/corpus/picture_$format"; done
+cp "$root/asset_sets/common/background.j2k" "$build/corpus/picture_j2k/"
+cp "$root/asset_sets/common/icon.png" "$root/asset_sets/a/flakes.png" "$root/asset_sets/a/banner.png" \
+  "$build/corpus/picture_png/"
+convert "$root/asset_sets/common/icon.png" bmp3:"$build/corpus/picture_bmp/icon.bmp"
+convert "$root/asset_sets/a/flakes.png" -type Palette -compress RLE bmp3:"$build/corpus/picture_bmp/flakes_rle8.bmp"
+
+# Every input that ever made a fuzzer crash, once each.
+for target in decode_data_block unpack_memory sprite_load_memory; do
+  inputs=("$here/regressions/$target"/*)
+  if [ -e "${inputs[0]}" ]; then
+    "$build/${target}_fuzzer" "${inputs[@]}"
+  fi
+done
+
+fuzz() {
+  local target=$1 corpus=$2 time=$3
+  "$build/${target}_fuzzer" -max_total_time="$time" -max_len=65536 -print_final_stats=1 \
+    -artifact_prefix="$build/" "$corpus" 2>&1 | grep -E '^(stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY)|crash-|oom-|timeout-' || true
+  return "${PIPESTATUS[0]}"
+}
+half=$(( (seconds + 1) / 2 ))
+fuzz decode_data_block "$corpus" "$seconds"
+fuzz unpack_memory "$build/corpus/unpack_memory" "$seconds"
+for format in bmp j2k png; do fuzz sprite_load_memory "$build/corpus/picture_$format" "$half"; done
