@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors and runs every test: the
-# unit tests under AddressSanitizer and UBSan, the threaded ones under ThreadSanitizer, a bounded
-# fuzzing run of the data-block decoder,
-# then the whole suite (unit and Xvfb tests) in the normal build.
+# unit tests and a whole 1920-frame card run under AddressSanitizer, UBSan and LeakSanitizer, the
+# threaded ones under ThreadSanitizer, bounded fuzzing runs of the data-block decoder, the
+# unpacker and the picture loader, then the whole suite (unit and Xvfb tests) in the normal build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -13,9 +13,11 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSNOWCARD_WERROR=ON -DSNO
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -LE xvfb
 
-# The music's streaming thread beside the tests and the frame loop, under ThreadSanitizer.
+# The music's streaming thread beside the tests and the frame loop, under ThreadSanitizer: the
+# music and streaming tests, the frame loop's, whole card runs with the music playing, and start-ups
+# that lose one allocation each (the music's thread among them).
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DSNOWCARD_WERROR=ON -DSNOWCARD_TSAN=ON -DSNOWCARD_BENCH=OFF >/dev/null
-cmake --build build-tsan -j"$jobs" --target music_tests card_assets_a_tests
+cmake --build build-tsan -j"$jobs" --target music_tests card_tests card_assets_a_tests startup_memory_tests
 ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L threads
 
 if [ -f tests/fuzz/run.sh ]; then
