@@ -112,9 +112,10 @@ TEST(StartupMemory, EachAllocationRefusedInTurnLeavesOnlyItsObjectAbsent) {
     const bool music_lost = step.service == "memory" || step.service == "packer" || step.service == "music";
     EXPECT_EQ(r.music, !music_lost);
     EXPECT_EQ(r.sprites, expected);
-    // What is absent is not drawn; the rest is.
+    // What is absent is not drawn; the rest is. Which word is drawn follows the music's row, which
+    // the streaming thread moves on in its own time, so the words are left out.
     for (int n : card_sprites) {
-      if (!clean.drawn.count(n)) continue;
+      if (!clean.drawn.count(n) || n == sprite_happy || n == sprite_holidays) continue;
       EXPECT_EQ(r.drawn.count(n), expected.count(n)) << "sprite " << n;
     }
     if (step.service == "memory") {
