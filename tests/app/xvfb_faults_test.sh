@@ -46,16 +46,27 @@ check() {
   fi
 }
 
-# 1. On 1024 x 768 x 24: no sound driver at all, SIGINT and SIGTERM mid-run, and the focus taken
-# by another window mid-run and given back 0.8 s later. SDL reports a focus change 200 ms after it
-# happens, and an inactive card runs its passes unpaced without drawing (thousands a second here),
-# so it runs out of frames long before its 32 s, mostly before the focus is back. That
-# presentation resumes with the focus is shown on the headless side (card_tests).
+# 1. On 1024 x 768 x 24: no sound driver at all, the sound output failing, SIGINT and SIGTERM
+# mid-run, and the focus taken by another window mid-run and given back 0.8 s later. SDL reports
+# a focus change 200 ms after it happens, and an inactive card runs its passes unpaced without
+# drawing (thousands a second here), so it runs out of frames long before its 32 s, mostly before
+# the focus is back. That presentation resumes with the focus is shown on the headless side
+# (card_tests).
 cat >"$work/main.sh" <<'INNER'
 . "$work/lib.sh"
 start nosound SDL_AUDIODRIVER=no-such-driver; sleep 2
 "$cursor_check" >"$work/running.cursor" 2>&1
 finish nosound "$(escape)"
+# The sound output failing: the disk driver writing to a full device from the start, and to a
+# pipe whose reader goes away mid-run (after 400000 bytes, about 2.3 s of sound).
+start soundfull SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/full; sleep 2
+finish soundfull "$(escape)"
+rm -f "$work/sound.fifo"; mkfifo "$work/sound.fifo"
+head -c 400000 "$work/sound.fifo" >/dev/null & reader=$!
+start soundgone SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.fifo"
+wait $reader; sleep 1.5
+kill -0 $pid 2>/dev/null && echo yes >"$work/soundgone.alive"
+finish soundgone "$(escape)"
 for sig in INT TERM; do
   start sig$sig; sleep 2; kill -$sig $pid; finish sig$sig "$(date +%s%N)"
 done
@@ -74,6 +85,10 @@ xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$work/main.sh" "$card" "$w
 if [[ "$(cat "$work/running.cursor")" == hidden* ]]; then pass "cursor hidden while the card runs"; else
   fail "cursor while the card runs: $(cat "$work/running.cursor")"; fi
 check nosound "no sound driver, Escape" 1000
+check soundfull "sound output on a full device, Escape" 1000
+if [ -s "$work/soundgone.alive" ]; then pass "sound output gone mid-run: the card runs on"; else
+  fail "sound output gone mid-run: the card did not run on"; fi
+check soundgone "sound output gone mid-run, Escape" 1000
 check sigINT "SIGINT mid-run" 1000
 check sigTERM "SIGTERM mid-run" 1000
 check focus "focus lost mid-run" 20000
