@@ -1,11 +1,13 @@
 // Checks a screenshot of the card: it is W x H, and every non-black pixel of the banner picture
-// stands exactly at (W/2 - 275 + x, H - 120 + y).
+// stands exactly at the banner's place on a W x H screen, offset by (x, y).
 // Usage: banner_check <screenshot.png> <banner.png> <W> <H>
 #include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include "assets/card_layout.h"
 
 namespace {
 
@@ -44,8 +46,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "screenshot is %d x %d, expected %d x %d\n", shot.width, shot.height, w, h);
     return 1;
   }
-  const int left = w / 2 - 275;
-  const int top = h - 120;
+  const int left = banner_position(w, h).x;
+  const int top = banner_position(w, h).y;
   int shown = 0;
   int wrong = 0;
   for (int y = 0; y < banner.height; ++y) {

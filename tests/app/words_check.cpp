@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "assets/card_layout.h"
 #include "assets/text_sprite.h"
 #include "runtime/draw.h"
 #include "runtime/font.h"
@@ -79,16 +80,16 @@ int main(int argc, char** argv) {
   platform::install(&side);
   sprite_init();
   screen_open(640, 480, 32, "words_check", 1);
-  font_load(0, "Times", 50);
-  make_text_sprite(6, "Holidays !!!", 310, 80, make_rgba(0, 255, 0, 255));
-  const Sprite* word = sprite_find(6);
+  font_load(font_words, "Times", word_font_points);
+  make_text_sprite(sprite_holidays, "Holidays !!!", holidays_width, word_height, make_rgba(0, 255, 0, 255));
+  const Sprite* word = sprite_find(sprite_holidays);
   if (word == nullptr) {
     std::printf("the word sprite could not be made\n");
     return 1;
   }
 
-  const int left = w / 2 + 90;
-  const int top = h / 2 + 220;
+  const int left = holidays_position(w, h).x;
+  const int top = holidays_position(w, h).y;
   int opaque = 0;
   const int wrong = misses(shot, *word, left, top, opaque);
   int best_elsewhere = opaque;

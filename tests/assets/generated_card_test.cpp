@@ -93,8 +93,8 @@ TEST_F(GeneratedCard, PreparesTheSpritesFromTheEmbeddedPictures) {
   EXPECT_EQ(tile->pixels[(6 * 32 + 5) * 4], c.r);
   EXPECT_EQ(tile->pixels[(6 * 32 + 5) * 4 + 1], c.g);
   EXPECT_EQ(tile->pixels[(6 * 32 + 5) * 4 + 2], c.b);
-  ASSERT_NE(sprite_find(11), nullptr);
-  EXPECT_EQ(sprite_find(11)->width, 550);
+  ASSERT_NE(sprite_find(sprite_banner), nullptr);
+  EXPECT_EQ(sprite_find(sprite_banner)->width, banner_width);
   image_release_all();
 }
 
