@@ -8,14 +8,12 @@
 
 #include <lzma/LzmaDec.h>
 
+#include "runtime/lzma_allocator.h"
+
 namespace {
 
 using Method = int (*)(const std::uint8_t*, int, std::uint8_t*, int);
 std::map<std::uint32_t, Method> methods;
-
-void* lzma_alloc(void*, size_t size) { return std::malloc(size); }
-void lzma_free(void*, void* address) { std::free(address); }
-ISzAlloc lzma_allocator = {lzma_alloc, lzma_free};
 
 int unpack_lzma(const std::uint8_t* source, int source_length, std::uint8_t* target, int target_length) {
   if (source_length < LZMA_PROPS_SIZE || target_length < 0) return -1;

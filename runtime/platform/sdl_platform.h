@@ -46,8 +46,6 @@ class SdlPlatform : public Platform {
   void audio_close() override;
   void sleep_ms(int ms) override;
 
-  // Whether presentation waits for a real retrace (false: the layer paces itself).
-  bool retrace_synced() const { return retrace_synced_; }
   // The drawn, not yet presented pixels of a rectangle of the screen as R, G, B, A bytes, top row
   // first; empty when they cannot be read. For tests of what the renderer makes of a quad.
   std::vector<std::uint8_t> read_pixels(int x, int y, int width, int height);
@@ -89,8 +87,6 @@ class SdlPlatform : public Platform {
   std::chrono::steady_clock::duration period_{};
   std::chrono::steady_clock::time_point next_present_{};
   std::uint32_t audio_device_ = 0;
-  AudioCallback audio_callback_ = nullptr;
-  void* audio_user_ = nullptr;
 };
 
 }  // namespace platform

@@ -11,13 +11,10 @@
 
 #include <lzma/LzmaEnc.h>
 
+#include "runtime/lzma_allocator.h"
 #include "runtime/packer.h"
 
 namespace {
-
-void* alloc(void*, size_t size) { return std::malloc(size); }
-void release(void*, void* address) { std::free(address); }
-ISzAlloc allocator = {alloc, release};
 
 constexpr int kPlainLength = 6000;
 
@@ -37,7 +34,7 @@ std::vector<std::uint8_t> pack(const std::vector<std::uint8_t>& data, bool end_m
   std::vector<std::uint8_t> out(LZMA_PROPS_SIZE + data.size() * 2 + 1024);
   SizeT stream = out.size() - LZMA_PROPS_SIZE, props_size = LZMA_PROPS_SIZE;
   const SRes r = LzmaEncode(out.data() + LZMA_PROPS_SIZE, &stream, data.data(), data.size(), &props, out.data(),
-                            &props_size, end_mark ? 1 : 0, nullptr, &allocator, &allocator);
+                            &props_size, end_mark ? 1 : 0, nullptr, &lzma_allocator, &lzma_allocator);
   EXPECT_EQ(r, SZ_OK);
   out.resize(LZMA_PROPS_SIZE + stream);
   return out;
