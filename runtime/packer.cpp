@@ -8,6 +8,7 @@
 
 #include <lzma/LzmaDec.h>
 
+#include "runtime/log.h"
 #include "runtime/lzma_allocator.h"
 
 namespace {
@@ -41,7 +42,8 @@ void packer_release() { methods.clear(); }
 int unpack_memory(const std::uint8_t* source, int source_length, std::uint8_t* target, int target_length,
                   std::uint32_t method) {
   auto it = methods.find(method);
-  if (it == methods.end()) return -1;
-  if (source == nullptr || (target == nullptr && target_length > 0)) return -1;
-  return it->second(source, source_length, target, target_length);
+  const bool usable = it != methods.end() && source != nullptr && (target != nullptr || target_length <= 0);
+  const int produced = usable ? it->second(source, source_length, target, target_length) : -1;
+  if (produced < 0) log_failure("packer: the packed data would not unpack");
+  return produced;
 }

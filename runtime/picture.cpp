@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "runtime/log.h"
 #include "runtime/sprite.h"
 
 namespace {
@@ -15,8 +16,12 @@ void picture_release() { decoders.clear(); }
 
 bool picture_decode(std::span<const std::uint8_t> data, Image& out) {
   for (const PictureDecoder& d : decoders) {
-    if (d.accepts(data)) return d.decode(data, out);
+    if (!d.accepts(data)) continue;
+    if (d.decode(data, out)) return true;
+    log_failure("picture: the decoder refused the data");
+    return false;
   }
+  log_failure("picture: no decoder takes the data");
   return false;
 }
 

@@ -1,6 +1,7 @@
 // Sound output: initialised here, opened by the music when it loads.
 #include "runtime/sound.h"
 
+#include "runtime/log.h"
 #include "runtime/platform/platform.h"
 #include "runtime/screen.h"
 
@@ -11,6 +12,7 @@ bool available = false;
 int sound_init() {
   screen_window_create();
   available = platform::current().audio_init();
+  if (!available) log_failure("sound: no sound output");
   return available ? 1 : 0;
 }
 

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "runtime/log.h"
 #include "runtime/platform/scancodes.h"
 
 namespace platform {
@@ -319,6 +320,8 @@ SDL_Texture* SdlPlatform::page_texture(int page) {
         const SDL_Rect band{0, y, size, std::min(band_rows, size - y)};
         SDL_UpdateTexture(t, &band, zeros.data(), size * 4);
       }
+    } else {
+      log_failure("texture: a page could not be made", SDL_GetError());
     }
     slot.reset(t);
   }
@@ -356,7 +359,9 @@ void SdlPlatform::texture_set(int texture, int width, int height, const std::uin
   SDL_Texture* page = page_texture(it->second.page);
   if (page == nullptr) return;
   const SDL_Rect r{it->second.x, it->second.y, width, height};
-  SDL_UpdateTexture(page, &r, rgba, width * 4);
+  if (SDL_UpdateTexture(page, &r, rgba, width * 4) != 0) {
+    log_failure("texture: a picture could not be uploaded", SDL_GetError());
+  }
 }
 
 void SdlPlatform::texture_release(int texture) {

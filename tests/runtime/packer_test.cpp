@@ -13,6 +13,7 @@
 
 #include "runtime/lzma_allocator.h"
 #include "runtime/packer.h"
+#include "tests/runtime/log_capture.h"
 
 namespace {
 
@@ -81,8 +82,11 @@ TEST_P(Unpack, GivesTheOutcome) {
   std::memcpy(source.get(), packed.data(), packed.size());
   auto target = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(c.target));
 
+  LogCapture log;
   const int got = unpack_memory(source.get(), static_cast<int>(packed.size()), target.get(), c.target, c.method);
   EXPECT_EQ(got, c.expected);
+  EXPECT_EQ(log.messages, got < 0 ? std::vector<std::string>{"packer: the packed data would not unpack"}
+                                  : std::vector<std::string>{});
   if (got > 0) {
     EXPECT_EQ(std::memcmp(target.get(), data.data(), static_cast<std::size_t>(got)), 0);
   }
