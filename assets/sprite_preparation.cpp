@@ -54,5 +54,5 @@ void set_window_icon(const CardData& data) {
     rgba[q + 2] = icon.rgb[p + 2];
     rgba[q + 3] = 255;
   }
-  screen_set_icon(rgba.data(), icon.width, icon.height);
+  screen_set_icon(rgba, icon.width, icon.height);
 }

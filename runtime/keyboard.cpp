@@ -23,7 +23,7 @@ int keyboard_init() {
 
 int keyboard_examine() {
   snapshot.fill(0);  // keys_read also leaves it empty when the window lacks the focus
-  bool ok = keyboard_open && screen_is_open() && platform::current().keys_read(snapshot.data());
+  bool ok = keyboard_open && screen_is_open() && platform::current().keys_read(snapshot);
   if (screen_terminate_requested()) {
     snapshot[key_escape] = 1;
     ok = true;

@@ -116,7 +116,7 @@ int screen_width_now() { return state.open ? state.width : 0; }
 int screen_height_now() { return state.open ? state.height : 0; }
 bool screen_terminate_requested() { return state.terminate; }
 
-void screen_set_icon(const std::uint8_t* rgba, int width, int height) {
+void screen_set_icon(std::span<const std::uint8_t> rgba, int width, int height) {
   if (state.window) platform::current().window_set_icon(rgba, width, height);
 }
 

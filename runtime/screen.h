@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 // Makes the hidden screen window if it does not exist yet; non-zero when it exists.
@@ -24,7 +25,7 @@ int screen_width_now();
 int screen_height_now();
 // True once a termination signal arrived.
 bool screen_terminate_requested();
-void screen_set_icon(const std::uint8_t* rgba, int width, int height);
+void screen_set_icon(std::span<const std::uint8_t> rgba, int width, int height);
 // Leaves full-screen, frees every sprite, shows the cursor, hides the window.
 void screen_close();
 // Releases the graphics interface.

@@ -19,7 +19,7 @@ struct Entry {
 std::map<int, Entry> sprites;
 
 void upload(int number, const Entry& e) {
-  platform::current().texture_set(number, e.sprite.width, e.sprite.height, e.data.data());
+  platform::current().texture_set(number, e.sprite.width, e.sprite.height, e.data);
 }
 
 Entry* make(int number, int width, int height, int mode) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/platform/atlas.h"
+#include "runtime/platform/pacing.h"
 #include "runtime/platform/platform.h"
 
 struct SDL_Window;
@@ -26,17 +27,17 @@ class SdlPlatform : public Platform {
   std::vector<DisplayMode> displays() override;
   bool window_create() override;
   void window_destroy() override;
-  void window_set_icon(const std::uint8_t* rgba, int width, int height) override;
+  void window_set_icon(std::span<const std::uint8_t> rgba, int width, int height) override;
   std::string screen_begin(int width, int height, const std::string& title, bool vsync) override;
   void screen_end() override;
   void cursor_show(bool shown) override;
   void screen_size(int& width, int& height) override;
   double text_dpi() override;
   Events events_dispatch() override;
-  bool keys_read(std::uint8_t state[256]) override;
+  bool keys_read(KeyStates state) override;
   DeviceState device_state() override;
   bool device_reset() override;
-  void texture_set(int texture, int width, int height, const std::uint8_t* rgba) override;
+  void texture_set(int texture, int width, int height, std::span<const std::uint8_t> rgba) override;
   void texture_release(int texture) override;
   void clear(std::uint8_t red, std::uint8_t green, std::uint8_t blue) override;
   void draw(const Quad& quad) override;
@@ -84,8 +85,7 @@ class SdlPlatform : public Platform {
   DeviceState device_ = DeviceState::usable;
   bool pace_ = false;
   bool retrace_synced_ = false;
-  std::chrono::steady_clock::duration period_{};
-  std::chrono::steady_clock::time_point next_present_{};
+  PresentSchedule schedule_;
   std::uint32_t audio_device_ = 0;
 };
 
