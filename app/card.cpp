@@ -59,8 +59,9 @@ void draw_background() {
   sprite_draw(sprite_background, at.x, at.y);
 }
 
-// The music stops before the sound output goes; the screen closes (freeing every sprite) before
-// the graphics interface goes; memory blocks go last.
+// Each service goes before the services it uses: the music stops before the sound output goes;
+// the screen closes (freeing every sprite) before the graphics interface and the window go;
+// memory blocks go last.
 void release_services() {
   packer_release();
   music_release();

@@ -15,6 +15,7 @@
 
 #include "runtime/log.h"
 #include "runtime/platform/platform.h"
+#include "runtime/services.h"
 
 namespace {
 
@@ -117,6 +118,7 @@ void font_release_all() {
   fonts.clear();
   library.reset();
   config.reset();
+  service_released("fonts");
 }
 
 bool font_rasterise(int font, std::string_view text, TextCoverage& out) {

@@ -11,6 +11,7 @@
 #include <new>
 
 #include "runtime/log.h"
+#include "runtime/services.h"
 
 namespace {
 
@@ -145,4 +146,7 @@ const Image* image_find(int image) {
   return it == images.end() ? nullptr : &it->second;
 }
 
-void image_release_all() { images.clear(); }
+void image_release_all() {
+  images.clear();
+  service_released("images");
+}

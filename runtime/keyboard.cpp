@@ -8,6 +8,7 @@
 
 #include "runtime/platform/platform.h"
 #include "runtime/screen.h"
+#include "runtime/services.h"
 
 namespace {
 bool keyboard_open = false;
@@ -39,4 +40,5 @@ int key_pushed(int n) {
 void keyboard_release() {
   keyboard_open = false;
   snapshot.fill(0);
+  service_released("keyboard");
 }

@@ -17,6 +17,7 @@
 #include "runtime/log.h"
 #include "runtime/modplug_settings.h"
 #include "runtime/platform/platform.h"
+#include "runtime/services.h"
 
 namespace {
 
@@ -164,4 +165,5 @@ int music_position(int music) {
 
 void music_release() {
   while (!slots.empty()) release(slots.begin()->first);
+  service_released("music");
 }

@@ -10,6 +10,7 @@
 
 #include "runtime/log.h"
 #include "runtime/lzma_allocator.h"
+#include "runtime/services.h"
 
 namespace {
 
@@ -37,7 +38,10 @@ void packer_init() { methods.clear(); }
 
 void packer_register_lzma() { methods[packer_lzma] = unpack_lzma; }
 
-void packer_release() { methods.clear(); }
+void packer_release() {
+  methods.clear();
+  service_released("packer");
+}
 
 int unpack_memory(const std::uint8_t* source, int source_length, std::uint8_t* target, int target_length,
                   std::uint32_t method) {

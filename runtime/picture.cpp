@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/log.h"
+#include "runtime/services.h"
 #include "runtime/sprite.h"
 
 namespace {
@@ -12,7 +13,10 @@ std::vector<PictureDecoder> decoders;
 
 void picture_register(PictureDecoder decoder) { decoders.push_back(decoder); }
 
-void picture_release() { decoders.clear(); }
+void picture_release() {
+  decoders.clear();
+  service_released("pictures");
+}
 
 bool picture_decode(std::span<const std::uint8_t> data, Image& out) {
   for (const PictureDecoder& d : decoders) {

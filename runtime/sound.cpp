@@ -3,7 +3,8 @@
 
 #include "runtime/log.h"
 #include "runtime/platform/platform.h"
-#include "runtime/screen.h"
+#include "runtime/services.h"
+#include "runtime/window.h"
 
 namespace {
 bool available = false;
@@ -19,4 +20,5 @@ int sound_init() {
 void sound_release() {
   if (available) platform::current().audio_close();
   available = false;
+  service_released("sound");
 }
