@@ -4,34 +4,12 @@
 // 80 rows) and the banner's box are left out; flakes may cover any other pixel, so the check asks
 // for at least `min_percent` exact pixels in each part and prints what it found.
 // Usage: background_check <screenshot.png> <background.png> <W> <H> [min_percent]
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "assets/card_layout.h"
-
-namespace {
-
-struct Rgb {
-  int width = 0;
-  int height = 0;
-  std::vector<unsigned char> px;  // R, G, B
-};
-
-bool load(const char* path, Rgb& out) {
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&img, path)) return false;
-  img.format = PNG_FORMAT_RGB;
-  out.width = static_cast<int>(img.width);
-  out.height = static_cast<int>(img.height);
-  out.px.resize(PNG_IMAGE_SIZE(img));
-  return png_image_finish_read(&img, nullptr, out.px.data(), 0, nullptr) != 0;
-}
-
-}  // namespace
+#include "tests/app/screenshot.h"
 
 int main(int argc, char** argv) {
   if (argc != 5 && argc != 6) {

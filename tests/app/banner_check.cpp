@@ -1,34 +1,12 @@
 // Checks a screenshot of the card: it is W x H, and every non-black pixel of the banner picture
 // stands exactly at the banner's place on a W x H screen, offset by (x, y).
 // Usage: banner_check <screenshot.png> <banner.png> <W> <H>
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "assets/card_layout.h"
-
-namespace {
-
-struct Rgb {
-  int width = 0;
-  int height = 0;
-  std::vector<unsigned char> px;  // R, G, B
-};
-
-bool load(const char* path, Rgb& out) {
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&img, path)) return false;
-  img.format = PNG_FORMAT_RGB;
-  out.width = static_cast<int>(img.width);
-  out.height = static_cast<int>(img.height);
-  out.px.resize(PNG_IMAGE_SIZE(img));
-  return png_image_finish_read(&img, nullptr, out.px.data(), 0, nullptr) != 0;
-}
-
-}  // namespace
+#include "tests/app/screenshot.h"
 
 int main(int argc, char** argv) {
   if (argc != 5) {

@@ -3,13 +3,12 @@
 // fully opaque pixel of the word must be pure green there with the box's top-left corner at
 // (W/2 + 90, H/2 + 220), and at no nearby offset. Prints the height of the word's ink in rows.
 // Usage: words_check <screenshot.png> <W> <H> <dpi>
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "assets/card_layout.h"
+#include "tests/app/screenshot.h"
 #include "assets/text_sprite.h"
 #include "runtime/draw.h"
 #include "runtime/font.h"
@@ -18,23 +17,6 @@
 #include "runtime/sprite.h"
 
 namespace {
-
-struct Rgb {
-  int width = 0;
-  int height = 0;
-  std::vector<unsigned char> px;  // R, G, B
-};
-
-bool load(const char* path, Rgb& out) {
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&img, path)) return false;
-  img.format = PNG_FORMAT_RGB;
-  out.width = static_cast<int>(img.width);
-  out.height = static_cast<int>(img.height);
-  out.px.resize(PNG_IMAGE_SIZE(img));
-  return png_image_finish_read(&img, nullptr, out.px.data(), 0, nullptr) != 0;
-}
 
 bool pure_green(const Rgb& shot, int x, int y) {
   if (x < 0 || y < 0 || x >= shot.width || y >= shot.height) return false;
