@@ -40,7 +40,9 @@ void prepare_flake_and_banner_sprites(const CardData& data) {
   image_load_memory(image_scratch, embedded_file(data, data.banner_image, data.banner_length));
   image_copy_region(image_scratch, image_banner, 0, 0, banner_width, banner_height);
 
-  for (int i = 0; i < flake_tile_count; ++i) paint_keyed_sprite(sprite_first_flake + i, flake_tile_size, flake_tile_size, image_first_tile + i);
+  for (int i = 0; i < flake_tile_count; ++i) {
+    paint_keyed_sprite(sprite_first_flake + i, flake_tile_size, flake_tile_size, image_first_tile + i);
+  }
   paint_keyed_sprite(sprite_banner, banner_width, banner_height, image_banner);
 }
 

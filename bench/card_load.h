@@ -23,7 +23,8 @@ inline std::vector<std::uint8_t> picture(int w, int h, std::uint8_t seed) {
 }
 
 inline void make_card_sprites() {
-  sprite_create_from_pixels(sprite_background, picture_width, picture_height, picture(picture_width, picture_height, 1));
+  sprite_create_from_pixels(sprite_background, picture_width, picture_height,
+                            picture(picture_width, picture_height, 1));
   for (int k = 0; k < flake_tile_count; ++k) {
     sprite_create_from_pixels(sprite_first_flake + k, flake_tile_size, flake_tile_size,
                               picture(flake_tile_size, flake_tile_size, static_cast<std::uint8_t>(k)));

@@ -1,6 +1,6 @@
-// The screen service: the window, full-screen mode, activation and presentation. A lost render
-// device is waited for (1 ms steps, up to 32 ms) and, once it can be restored, reset; the sprites
-// keep their pixels in memory and are given to the new device again.
+// The screen service: full-screen mode on the screen window, activation and presentation. A lost
+// render device is waited for (1 ms steps, up to 32 ms) and, once it can be restored, reset; the
+// sprites keep their pixels in memory and are given to the new device again.
 #include "runtime/screen.h"
 
 #include "runtime/platform/platform.h"
