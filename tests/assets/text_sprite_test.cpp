@@ -14,22 +14,10 @@
 #include "assets/text_sprite.h"
 #include "runtime/draw.h"
 #include "runtime/font.h"
+#include "tests/assets/sprite_pixels.h"
 #include "tests/runtime/headless_screen.h"
 
 namespace {
-
-using Pixel = std::array<std::uint8_t, 4>;
-
-Pixel pixel_of(int sprite, int x, int y) {
-  const Sprite* s = sprite_find(sprite);
-  const std::uint8_t* p = s->pixels + (y * s->width + x) * 4;
-  return {p[0], p[1], p[2], p[3]};
-}
-
-std::string show(Pixel p) {
-  return "(" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " + std::to_string(p[2]) + ", " +
-         std::to_string(p[3]) + ")";
-}
 
 int coverage_at(const TextCoverage& line, int x, int y) {
   if (x < 0 || y < 0 || x >= line.width || y >= line.height) return 0;
