@@ -5,6 +5,8 @@
 #include <new>
 #include <vector>
 
+#include "runtime/services.h"
+
 namespace {
 std::vector<std::unique_ptr<std::uint8_t[]>> blocks;
 }
@@ -21,4 +23,7 @@ std::uint8_t* memory_allocate(int size) {
   return blocks.back().get();
 }
 
-void memory_release_all() { blocks.clear(); }
+void memory_release_all() {
+  blocks.clear();
+  service_released("memory");
+}

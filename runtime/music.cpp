@@ -14,8 +14,10 @@
 #include <memory>
 #include <vector>
 
+#include "runtime/log.h"
 #include "runtime/modplug_settings.h"
 #include "runtime/platform/platform.h"
+#include "runtime/services.h"
 
 namespace {
 
@@ -124,9 +126,16 @@ int music_load_memory(int music, const std::uint8_t* address, int length) {
   release(music);
   auto s = std::make_unique<Slot>();
   s->module = modplug_load_as_card(address, length);
-  if (!s->module) return 0;
+  if (!s->module) {
+    log_failure("music: libmodplug refused the module");
+    return 0;
+  }
   s->buffer.assign(music_buffer_bytes, 0);
-  if (output_owner != nullptr || !platform::current().audio_open(pull, s.get())) return 0;
+  if (output_owner != nullptr) return 0;
+  if (!platform::current().audio_open(pull, s.get())) {
+    log_failure("music: the audio device would not open");
+    return 0;
+  }
   output_owner = s.get();
   slots[music] = std::move(s);
   return 1;
@@ -156,4 +165,5 @@ int music_position(int music) {
 
 void music_release() {
   while (!slots.empty()) release(slots.begin()->first);
+  service_released("music");
 }

@@ -8,14 +8,14 @@
 
 #include <lzma/LzmaDec.h>
 
+#include "runtime/log.h"
+#include "runtime/lzma_allocator.h"
+#include "runtime/services.h"
+
 namespace {
 
 using Method = int (*)(const std::uint8_t*, int, std::uint8_t*, int);
 std::map<std::uint32_t, Method> methods;
-
-void* lzma_alloc(void*, size_t size) { return std::malloc(size); }
-void lzma_free(void*, void* address) { std::free(address); }
-ISzAlloc lzma_allocator = {lzma_alloc, lzma_free};
 
 int unpack_lzma(const std::uint8_t* source, int source_length, std::uint8_t* target, int target_length) {
   if (source_length < LZMA_PROPS_SIZE || target_length < 0) return -1;
@@ -38,12 +38,16 @@ void packer_init() { methods.clear(); }
 
 void packer_register_lzma() { methods[packer_lzma] = unpack_lzma; }
 
-void packer_release() { methods.clear(); }
+void packer_release() {
+  methods.clear();
+  service_released("packer");
+}
 
 int unpack_memory(const std::uint8_t* source, int source_length, std::uint8_t* target, int target_length,
                   std::uint32_t method) {
   auto it = methods.find(method);
-  if (it == methods.end()) return -1;
-  if (source == nullptr || (target == nullptr && target_length > 0)) return -1;
-  return it->second(source, source_length, target, target_length);
+  const bool usable = it != methods.end() && source != nullptr && (target != nullptr || target_length <= 0);
+  const int produced = usable ? it->second(source, source_length, target, target_length) : -1;
+  if (produced < 0) log_failure("packer: the packed data would not unpack");
+  return produced;
 }

@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "runtime/log.h"
+#include "runtime/services.h"
 #include "runtime/sprite.h"
 
 namespace {
@@ -11,12 +13,19 @@ std::vector<PictureDecoder> decoders;
 
 void picture_register(PictureDecoder decoder) { decoders.push_back(decoder); }
 
-void picture_release() { decoders.clear(); }
+void picture_release() {
+  decoders.clear();
+  service_released("pictures");
+}
 
 bool picture_decode(std::span<const std::uint8_t> data, Image& out) {
   for (const PictureDecoder& d : decoders) {
-    if (d.accepts(data)) return d.decode(data, out);
+    if (!d.accepts(data)) continue;
+    if (d.decode(data, out)) return true;
+    log_failure("picture: the decoder refused the data");
+    return false;
   }
+  log_failure("picture: no decoder takes the data");
   return false;
 }
 

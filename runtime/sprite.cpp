@@ -19,11 +19,13 @@ struct Entry {
 std::map<int, Entry> sprites;
 
 void upload(int number, const Entry& e) {
-  platform::current().texture_set(number, e.sprite.width, e.sprite.height, e.data.data());
+  platform::current().texture_set(number, e.sprite.width, e.sprite.height, e.data);
 }
 
 Entry* make(int number, int width, int height, int mode) {
   if (!screen_is_open() || width <= 0 || height <= 0) return nullptr;
+  // The screen frees the pictures when it closes and has them given again after a device reset.
+  screen_set_pictures({sprite_free_all, sprite_upload_all});
   sprite_free(number);
   Entry& e = sprites[number];
   e.data.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);

@@ -15,7 +15,7 @@ packages=(
   x11-xserver-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   clang
-  xvfb xauth xdotool imagemagick sox
+  xvfb xauth xdotool imagemagick
   dpkg-dev desktop-file-utils file
 )
 

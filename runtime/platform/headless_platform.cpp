@@ -38,11 +38,12 @@ void HeadlessPlatform::window_destroy() {
   window_ = false;
 }
 
-void HeadlessPlatform::window_set_icon(const std::uint8_t* rgba, int width, int height) {
+void HeadlessPlatform::window_set_icon(std::span<const std::uint8_t> rgba, int width, int height) {
   record("window_set_icon");
+  if (!rgba_fits(rgba, width, height)) return;
   icon.width = width;
   icon.height = height;
-  icon.rgba.assign(rgba, rgba + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  icon.rgba.assign(rgba.begin(), rgba.end());
 }
 
 std::string HeadlessPlatform::screen_begin(int width, int height, const std::string& t, bool v) {
@@ -86,7 +87,7 @@ Events HeadlessPlatform::events_dispatch() {
   return e;
 }
 
-bool HeadlessPlatform::keys_read(std::uint8_t state[256]) {
+bool HeadlessPlatform::keys_read(KeyStates state) {
   if (!has_focus || !screen_up) {
     for (int i = 0; i < 256; ++i) state[i] = 0;
     return false;
@@ -106,11 +107,12 @@ bool HeadlessPlatform::device_reset() {
   return true;
 }
 
-void HeadlessPlatform::texture_set(int texture, int width, int height, const std::uint8_t* rgba) {
+void HeadlessPlatform::texture_set(int texture, int width, int height, std::span<const std::uint8_t> rgba) {
+  if (!rgba_fits(rgba, width, height)) return;
   Texture& t = textures[texture];
   t.width = width;
   t.height = height;
-  t.rgba.assign(rgba, rgba + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  t.rgba.assign(rgba.begin(), rgba.end());
 }
 
 void HeadlessPlatform::texture_release(int texture) { textures.erase(texture); }
