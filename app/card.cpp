@@ -44,22 +44,24 @@ void make_assets(const CardData& data) {
   card.asset_buffer = decode_data_block(data.background_length - 1);
   sprite_load_memory(sprite_background, card.asset_buffer, data.background_length);
   data_restore(data.music_block);
-  card.packed_buffer = decode_data_block(data.music_packed_length - 1);
-  unpack_memory(card.packed_buffer, data.music_packed_length, card.asset_buffer, data.module_length, packer_lzma);
+  std::uint8_t* packed = decode_data_block(data.music_packed_length - 1);
+  unpack_memory(packed, data.music_packed_length, card.asset_buffer, data.module_length, packer_lzma);
   music_load_memory(music_carol, card.asset_buffer, data.module_length);
   prepare_flake_and_banner_sprites(data);
   // The greeting words; the font's size in pixels follows the desktop's text dpi.
-  font_load(0, "Times", 50);
-  make_text_sprite(sprite_happy, " Happy", 256, 80, make_rgba(255, 0, 0, 255));
-  make_text_sprite(sprite_holidays, "Holidays !!!", 310, 80, make_rgba(0, 255, 0, 255));
+  font_load(font_words, "Times", word_font_points);
+  make_text_sprite(sprite_happy, " Happy", happy_width, word_height, make_rgba(255, 0, 0, 255));
+  make_text_sprite(sprite_holidays, "Holidays !!!", holidays_width, word_height, make_rgba(0, 255, 0, 255));
 }
 
 void draw_background() {
-  sprite_draw(sprite_background, card.screen_width / 2 - 400, card.screen_height / 2 - 300);
+  const CardPoint at = background_position(card.screen_width, card.screen_height);
+  sprite_draw(sprite_background, at.x, at.y);
 }
 
-// The music stops before the sound output goes; the screen closes (freeing every sprite) before
-// the graphics interface goes; memory blocks go last.
+// Each service goes before the services it uses: the music stops before the sound output goes;
+// the screen closes (freeing every sprite) before the graphics interface and the window go;
+// memory blocks go last.
 void release_services() {
   packer_release();
   music_release();
@@ -78,8 +80,12 @@ void release_services() {
 }  // namespace
 
 WordPlacement greeting_word(int music_row, int screen_width, int screen_height) {
-  if (music_row % 2 != 0) return {sprite_happy, screen_width / 2 - 400, screen_height / 2 + 220};
-  return {sprite_holidays, screen_width / 2 + 90, screen_height / 2 + 220};
+  if (music_row % 2 != 0) {
+    const CardPoint at = happy_position(screen_width, screen_height);
+    return {sprite_happy, at.x, at.y};
+  }
+  const CardPoint at = holidays_position(screen_width, screen_height);
+  return {sprite_holidays, at.x, at.y};
 }
 
 const CardState& card_state() { return card; }
@@ -121,7 +127,8 @@ bool card_frame_pass() {
   move_and_draw_flakes(card.frame_counter, card.screen_height);
   const WordPlacement word = greeting_word(music_position(music_carol), card.screen_width, card.screen_height);
   sprite_draw_keyed(word.sprite, word.x, word.y);
-  sprite_draw_keyed(sprite_banner, card.screen_width / 2 - 275, card.screen_height - 120);
+  const CardPoint banner = banner_position(card.screen_width, card.screen_height);
+  sprite_draw_keyed(sprite_banner, banner.x, banner.y);
   if (key_pushed(key_escape)) return true;
   return card.frame_counter == last_frame;
 }

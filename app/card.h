@@ -4,14 +4,9 @@
 #include <cstdint>
 
 #include "assets/card_data.h"
+#include "assets/card_layout.h"
 
-inline constexpr int last_frame = 1920;
 inline constexpr int key_escape = 1;
-inline constexpr int sprite_background = 1000;
-inline constexpr int sprite_happy = 5;
-inline constexpr int sprite_holidays = 6;
-inline constexpr int sprite_banner = 11;
-inline constexpr int music_carol = 0;
 
 // The program's own state, zeroed at entry.
 struct CardState {
@@ -19,7 +14,6 @@ struct CardState {
   int screen_height = 0;
   int frame_counter = 0;
   std::uint8_t* asset_buffer = nullptr;
-  std::uint8_t* packed_buffer = nullptr;
 };
 
 // Where a greeting word goes: odd music rows show " Happy", every other row "Holidays !!!".

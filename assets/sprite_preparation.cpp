@@ -15,11 +15,6 @@
 
 namespace {
 
-constexpr int image_scratch = 100;
-constexpr int image_banner = 101;
-constexpr int first_tile_image = 1;  // image k + 1 holds tile k
-constexpr int sprite_banner_number = 11;
-
 // The PNG file at `offset`, or nothing when the figures do not fit the area.
 std::span<const std::uint8_t> embedded_file(const CardData& data, std::size_t offset, std::size_t length) {
   if (offset > data.area.size() || length > data.area.size() - offset) return {};
@@ -40,13 +35,15 @@ void paint_keyed_sprite(int sprite, int width, int height, int image) {
 void prepare_flake_and_banner_sprites(const CardData& data) {
   image_load_memory(image_scratch, embedded_file(data, data.flake_sheet, data.flake_sheet_length));
   for (int k = 0; k < flake_tile_count; ++k)
-    image_copy_region(image_scratch, first_tile_image + k, flake_tile_size * k, 0, flake_tile_size, flake_tile_size);
+    image_copy_region(image_scratch, image_first_tile + k, flake_tile_size * k, 0, flake_tile_size, flake_tile_size);
   image_free(image_scratch);
   image_load_memory(image_scratch, embedded_file(data, data.banner_image, data.banner_length));
   image_copy_region(image_scratch, image_banner, 0, 0, banner_width, banner_height);
 
-  for (int i = 0; i < flake_tile_count; ++i) paint_keyed_sprite(i, flake_tile_size, flake_tile_size, first_tile_image + i);
-  paint_keyed_sprite(sprite_banner_number, banner_width, banner_height, image_banner);
+  for (int i = 0; i < flake_tile_count; ++i) {
+    paint_keyed_sprite(sprite_first_flake + i, flake_tile_size, flake_tile_size, image_first_tile + i);
+  }
+  paint_keyed_sprite(sprite_banner, banner_width, banner_height, image_banner);
 }
 
 void set_window_icon(const CardData& data) {
@@ -59,5 +56,5 @@ void set_window_icon(const CardData& data) {
     rgba[q + 2] = icon.rgb[p + 2];
     rgba[q + 3] = 255;
   }
-  screen_set_icon(rgba.data(), icon.width, icon.height);
+  screen_set_icon(rgba, icon.width, icon.height);
 }

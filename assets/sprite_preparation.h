@@ -3,14 +3,7 @@
 #pragma once
 
 #include "assets/card_data.h"
-
-// The flake sheet holds five 32 x 32 tiles side by side; tile k starts at column 32 k.
-inline constexpr int flake_tile_size = 32;
-inline constexpr int flake_tile_count = 5;
-inline constexpr int flake_sheet_width = flake_tile_size * flake_tile_count;
-inline constexpr int flake_sheet_height = flake_tile_size;
-inline constexpr int banner_width = 550;
-inline constexpr int banner_height = 118;
+#include "assets/card_layout.h"
 
 // Paints sprites 0 to 4 from the sheet's tiles and sprite 11 from the banner, each keyed so that
 // exact black is transparent. Leaves images 1 to 5, 100 (the banner picture) and 101 behind.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "assets/card_layout.h"
 #include "runtime/sprite.h"
 
 namespace bench {
@@ -22,11 +23,15 @@ inline std::vector<std::uint8_t> picture(int w, int h, std::uint8_t seed) {
 }
 
 inline void make_card_sprites() {
-  sprite_create_from_pixels(1000, 800, 600, picture(800, 600, 1));
-  for (int k = 0; k < 5; ++k) sprite_create_from_pixels(k, 32, 32, picture(32, 32, static_cast<std::uint8_t>(k)));
-  sprite_create_from_pixels(5, 256, 80, picture(256, 80, 9));
-  sprite_create_from_pixels(6, 310, 80, picture(310, 80, 10));
-  sprite_create_from_pixels(11, 550, 118, picture(550, 118, 11));
+  sprite_create_from_pixels(sprite_background, picture_width, picture_height,
+                            picture(picture_width, picture_height, 1));
+  for (int k = 0; k < flake_tile_count; ++k) {
+    sprite_create_from_pixels(sprite_first_flake + k, flake_tile_size, flake_tile_size,
+                              picture(flake_tile_size, flake_tile_size, static_cast<std::uint8_t>(k)));
+  }
+  sprite_create_from_pixels(sprite_happy, happy_width, word_height, picture(happy_width, word_height, 9));
+  sprite_create_from_pixels(sprite_holidays, holidays_width, word_height, picture(holidays_width, word_height, 10));
+  sprite_create_from_pixels(sprite_banner, banner_width, banner_height, picture(banner_width, banner_height, 11));
 }
 
 }  // namespace bench

@@ -50,10 +50,10 @@ void BM_SdlFrame(benchmark::State& state) {
     ++frame;
     screen_flip();
     screen_clear(0);
-    sprite_draw(1000, w / 2 - 400, h / 2 - 300);
+    sprite_draw(sprite_background, background_position(w, h).x, background_position(w, h).y);
     move_and_draw_flakes(frame, h);
-    sprite_draw_keyed(6, w / 2 + 90, h / 2 + 220);
-    sprite_draw_keyed(11, w / 2 - 275, h - 120);
+    sprite_draw_keyed(sprite_holidays, holidays_position(w, h).x, holidays_position(w, h).y);
+    sprite_draw_keyed(sprite_banner, banner_position(w, h).x, banner_position(w, h).y);
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(frame), benchmark::Counter::kIsRate);
   state.counters["width"] = w;

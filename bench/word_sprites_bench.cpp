@@ -32,9 +32,9 @@ class Screen {
 };
 
 void make_words(bool load_font) {
-  if (load_font) font_load(0, "Times", 50);
-  make_text_sprite(sprite_happy, " Happy", 256, 80, make_rgba(255, 0, 0, 255));
-  make_text_sprite(sprite_holidays, "Holidays !!!", 310, 80, make_rgba(0, 255, 0, 255));
+  if (load_font) font_load(font_words, "Times", word_font_points);
+  make_text_sprite(sprite_happy, " Happy", happy_width, word_height, make_rgba(255, 0, 0, 255));
+  make_text_sprite(sprite_holidays, "Holidays !!!", holidays_width, word_height, make_rgba(0, 255, 0, 255));
 }
 
 void BM_WordsFirst(benchmark::State& state) {

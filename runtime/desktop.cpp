@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/platform/platform.h"
+#include "runtime/services.h"
 
 namespace {
 std::vector<platform::DisplayMode> desktops;
@@ -36,4 +37,7 @@ int desktop_depth(int n) {
   return d->storage_bytes > 0 ? d->storage_bytes * 8 : d->format_bits;
 }
 
-void desktop_release() { desktops.clear(); }
+void desktop_release() {
+  desktops.clear();
+  service_released("desktop");
+}

@@ -14,8 +14,10 @@
 #include <memory>
 #include <new>
 
+#include "runtime/log.h"
 #include "runtime/memory.h"
 #include "runtime/platform/platform.h"
+#include "runtime/services.h"
 
 namespace {
 
@@ -72,6 +74,12 @@ bool match(const std::string& name, std::string& file, int& index) {
   if (FcPatternGetString(found.get(), FC_FILE, 0, &path) != FcResultMatch || path == nullptr) return false;
   file = reinterpret_cast<const char*>(path);
   if (FcPatternGetInteger(found.get(), FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+  // fontconfig always answers with some font; say so when it is not the family asked for.
+  FcChar8* family = nullptr;
+  if (FcPatternGetString(found.get(), FC_FAMILY, 0, &family) == FcResultMatch && family != nullptr &&
+      FcStrCmpIgnoreCase(family, reinterpret_cast<const FcChar8*>(name.c_str())) != 0) {
+    log_failure("font: a substitute stands in", name + " -> " + reinterpret_cast<const char*>(family));
+  }
   return true;
 }
 
@@ -88,9 +96,15 @@ int font_load(int font, const std::string& name, int size) {
   if (!(em >= 1.0 && em <= 4096.0)) return 0;
   std::string file;
   int index = 0;
-  if (!match(name, file, index)) return 0;
+  if (!match(name, file, index)) {
+    log_failure("font: no font matches", name);
+    return 0;
+  }
   FT_Face f = nullptr;
-  if (FT_New_Face(library.get(), file.c_str(), index, &f) != 0) return 0;
+  if (FT_New_Face(library.get(), file.c_str(), index, &f) != 0) {
+    log_failure("font: the font file would not open", file);
+    return 0;
+  }
   Face face(f);
   if (FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(em)) != 0) return 0;
   const FT_Size_Metrics& m = face->size->metrics;
@@ -111,6 +125,7 @@ void font_release_all() {
   fonts.clear();
   library.reset();
   config.reset();
+  service_released("fonts");
 }
 
 bool font_rasterise(int font, std::string_view text, TextCoverage& out) {

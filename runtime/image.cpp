@@ -10,7 +10,9 @@
 #include <map>
 #include <new>
 
+#include "runtime/log.h"
 #include "runtime/memory.h"
+#include "runtime/services.h"
 
 namespace {
 
@@ -32,8 +34,11 @@ void read_from_span(png_structp png, png_bytep out, png_size_t length) {
   reader->position += length;
 }
 
-[[noreturn]] void on_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void on_warning(png_structp, png_const_charp) {}
+[[noreturn]] void on_error(png_structp png, png_const_charp text) {
+  log_failure("png: error", text != nullptr ? text : "");
+  png_longjmp(png, 1);
+}
+void on_warning(png_structp, png_const_charp text) { log_failure("png: warning", text != nullptr ? text : ""); }
 
 // The read and info structures, destroyed together.
 struct PngReadHandles {
@@ -155,4 +160,7 @@ const Image* image_find(int image) {
   return it == images.end() ? nullptr : &it->second;
 }
 
-void image_release_all() { images.clear(); }
+void image_release_all() {
+  images.clear();
+  service_released("images");
+}

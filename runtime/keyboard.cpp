@@ -8,6 +8,7 @@
 
 #include "runtime/platform/platform.h"
 #include "runtime/screen.h"
+#include "runtime/services.h"
 
 namespace {
 bool keyboard_open = false;
@@ -23,7 +24,7 @@ int keyboard_init() {
 
 int keyboard_examine() {
   snapshot.fill(0);  // keys_read also leaves it empty when the window lacks the focus
-  bool ok = keyboard_open && screen_is_open() && platform::current().keys_read(snapshot.data());
+  bool ok = keyboard_open && screen_is_open() && platform::current().keys_read(snapshot);
   if (screen_terminate_requested()) {
     snapshot[key_escape] = 1;
     ok = true;
@@ -39,4 +40,5 @@ int key_pushed(int n) {
 void keyboard_release() {
   keyboard_open = false;
   snapshot.fill(0);
+  service_released("keyboard");
 }

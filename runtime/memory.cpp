@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/services.h"
+
 namespace {
 std::vector<std::unique_ptr<std::uint8_t[]>> blocks;
 AllocationHook allocation_hook;
@@ -24,7 +26,10 @@ std::uint8_t* memory_allocate(int size) {
   return blocks.back().get();
 }
 
-void memory_release_all() { blocks.clear(); }
+void memory_release_all() {
+  blocks.clear();
+  service_released("memory");
+}
 
 void memory_set_allocation_hook(AllocationHook hook) { allocation_hook = std::move(hook); }
 

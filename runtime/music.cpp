@@ -15,9 +15,11 @@
 #include <new>
 #include <vector>
 
+#include "runtime/log.h"
 #include "runtime/memory.h"
 #include "runtime/modplug_settings.h"
 #include "runtime/platform/platform.h"
+#include "runtime/services.h"
 
 namespace {
 
@@ -132,13 +134,18 @@ int music_load_memory(int music, const std::uint8_t* address, int length) {
     s = std::make_unique<Slot>();
     s->buffer.assign(music_buffer_bytes, 0);
     s->module = modplug_load_as_card(address, length);
-    if (!s->module || output_owner != nullptr) return 0;
+    if (!s->module) {
+      log_failure("music: libmodplug refused the module");
+      return 0;
+    }
+    if (output_owner != nullptr) return 0;
     entry = &slots[music];  // the slot's place, made before the output can pull from it
   } catch (const std::bad_alloc&) {
     return 0;
   }
   if (!platform::current().audio_open(pull, s.get())) {
     slots.erase(music);
+    log_failure("music: the audio device would not open");
     return 0;
   }
   output_owner = s.get();
@@ -170,4 +177,5 @@ int music_position(int music) {
 
 void music_release() {
   while (!slots.empty()) release(slots.begin()->first);
+  service_released("music");
 }

@@ -4,8 +4,9 @@
 #include <new>
 #include <vector>
 
+#include "runtime/log.h"
 #include "runtime/memory.h"
-
+#include "runtime/services.h"
 #include "runtime/sprite.h"
 
 namespace {
@@ -14,18 +15,25 @@ std::vector<PictureDecoder> decoders;
 
 void picture_register(PictureDecoder decoder) { decoders.push_back(decoder); }
 
-void picture_release() { decoders.clear(); }
+void picture_release() {
+  decoders.clear();
+  service_released("pictures");
+}
 
 // A decoder that runs out of memory has failed like one that meets damaged data.
 bool picture_decode(std::span<const std::uint8_t> data, Image& out) {
   for (const PictureDecoder& d : decoders) {
     if (!d.accepts(data)) continue;
     try {
-      return d.decode(data, out);
+      if (d.decode(data, out)) return true;
     } catch (const std::bad_alloc&) {
+      log_failure("picture: no memory to decode the picture");
       return false;
     }
+    log_failure("picture: the decoder refused the data");
+    return false;
   }
+  log_failure("picture: no decoder takes the data");
   return false;
 }
 

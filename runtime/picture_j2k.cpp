@@ -3,8 +3,10 @@
 // to 8, signed ones moved into the unsigned range first. OpenJPEG's messages are dropped.
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 #include "runtime/j2k_stream.h"
+#include "runtime/log.h"
 #include "runtime/memory.h"
 #include "runtime/picture.h"
 
@@ -18,6 +20,12 @@ struct ImageDeleter {
 };
 
 void quiet(const char*, void*) {}
+// OpenJPEG's messages end in a newline; the log line has its own.
+void on_error(const char* text, void*) {
+  std::string_view detail = text != nullptr ? text : "";
+  while (!detail.empty() && detail.back() == '\n') detail.remove_suffix(1);
+  log_failure("j2k: error", detail);
+}
 
 bool j2k_accepts(std::span<const std::uint8_t> data) {
   return data.size() > 4 && data[0] == 0xFF && data[1] == 0x4F && data[2] == 0xFF && data[3] == 0x51;
@@ -39,7 +47,7 @@ bool j2k_decode(std::span<const std::uint8_t> data, Image& out) {
   if (!stream || !codec) return false;
   opj_set_info_handler(codec.get(), quiet, nullptr);
   opj_set_warning_handler(codec.get(), quiet, nullptr);
-  opj_set_error_handler(codec.get(), quiet, nullptr);
+  opj_set_error_handler(codec.get(), on_error, nullptr);
   opj_dparameters_t parameters;
   opj_set_default_decoder_parameters(&parameters);
   if (!opj_setup_decoder(codec.get(), &parameters)) return false;

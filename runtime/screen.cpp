@@ -1,16 +1,14 @@
-// The screen service: the window, full-screen mode, activation and presentation. A lost render
-// device is waited for (1 ms steps, up to 32 ms) and, once it can be restored, reset; the sprites
-// keep their pixels in memory and are given to the new device again.
+// The screen service: full-screen mode on the screen window, activation and presentation. A lost
+// render device is waited for (1 ms steps, up to 32 ms) and, once it can be restored, reset; the
+// sprites keep their pixels in memory and are given to the new device again.
 #include "runtime/screen.h"
 
 #include "runtime/platform/platform.h"
-#include "runtime/sprite.h"
+#include "runtime/services.h"
 
 namespace {
 
 struct ScreenState {
-  bool window = false;
-  bool graphics = false;
   bool open = false;
   bool active = false;
   bool terminate = false;
@@ -20,11 +18,28 @@ struct ScreenState {
 };
 
 ScreenState state;
+ScreenPictures pictures;
+
+void free_pictures() {
+  if (pictures.free_all != nullptr) pictures.free_all();
+}
+
+// Leaves full-screen; the window stays, hidden.
+void leave_full_screen() {
+  if (!state.open) return;
+  auto& side = platform::current();
+  free_pictures();
+  side.screen_end();
+  side.cursor_show(true);
+  state.open = false;
+  state.active = false;
+  state.width = state.height = 0;
+}
 
 constexpr int device_wait_ms = 32;
 
 int fail(const std::string& why) {
-  sprite_free_all();
+  free_pictures();
   platform::current().cursor_show(true);
   state.error = why;
   return 0;
@@ -43,7 +58,7 @@ bool device_ready() {
       return true;
     case platform::DeviceState::restorable:
       if (!side.device_reset()) return false;
-      sprite_upload_all();
+      if (pictures.upload_all != nullptr) pictures.upload_all();
       return true;
     case platform::DeviceState::lost:
     case platform::DeviceState::failed:
@@ -54,26 +69,18 @@ bool device_ready() {
 
 }  // namespace
 
-int screen_window_create() {
-  if (!state.window) state.window = platform::current().window_create();
-  return state.window ? 1 : 0;
-}
-
-int sprite_init() {
-  state.graphics = screen_window_create() != 0;
-  return state.graphics ? 1 : 0;
-}
+void screen_set_pictures(ScreenPictures given) { pictures = given; }
 
 int screen_open(int width, int height, int depth, const std::string& title, int flip_mode) {
   state.error.clear();
-  if (state.open) screen_close();
+  leave_full_screen();
   auto& side = platform::current();
   if (width <= 0 || height <= 0) return fail("no display to open the screen on");
   if (depth == 0) return fail("the desktop's colour format is unknown; a 16- or 32-bit colour depth is needed");
   if (depth != 16 && depth != 32) {
     return fail("the desktop's colour depth is " + std::to_string(depth) + " bits; 16 or 32 are needed");
   }
-  if (!state.graphics) return fail("no graphics output");
+  if (!graphics_available()) return fail("no graphics output");
   side.cursor_show(false);
   const std::string why = side.screen_begin(width, height, title, flip_mode != 0);
   if (!why.empty()) return fail(why);
@@ -118,24 +125,9 @@ int screen_width_now() { return state.open ? state.width : 0; }
 int screen_height_now() { return state.open ? state.height : 0; }
 bool screen_terminate_requested() { return state.terminate; }
 
-void screen_set_icon(const std::uint8_t* rgba, int width, int height) {
-  if (state.window) platform::current().window_set_icon(rgba, width, height);
-}
-
 void screen_close() {
-  if (!state.open) return;
-  auto& side = platform::current();
-  sprite_free_all();
-  side.screen_end();
-  side.cursor_show(true);
-  state.open = false;
-  state.active = false;
-  state.width = state.height = 0;
-}
-
-void sprite_release() { state.graphics = false; }
-
-void screen_window_destroy() {
-  if (state.window) platform::current().window_destroy();
-  state = ScreenState{};
+  leave_full_screen();
+  // Why the last opening failed stays readable until the next screen_open.
+  state = ScreenState{.error = std::move(state.error)};
+  service_released("screen");
 }

@@ -1,14 +1,22 @@
-// The screen: the window that the first of sound_init and sprite_init makes, the full-screen mode
-// at the desktop's size, presentation and activation.
+// The screen: the full-screen mode at the desktop's size on the screen window, presentation and
+// activation. Depends on the window and the graphics interface below it and on the seam; the
+// sprite table above it hands over its pictures, which the screen frees when it closes and has
+// given again after a device reset.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-// Makes the hidden screen window if it does not exist yet; non-zero when it exists.
-int screen_window_create();
-// Opens the graphics interface; non-zero when graphics output is available.
-int sprite_init();
+#include "runtime/graphics.h"
+#include "runtime/window.h"
+
+// What the screen asks of the sprite table: forget every picture (the screen closes or failed to
+// open), give every picture to the platform again (a new render device holds none).
+struct ScreenPictures {
+  void (*free_all)() = nullptr;
+  void (*upload_all)() = nullptr;
+};
+void screen_set_pictures(ScreenPictures pictures);
 // Full-screen at width x height; depth must be 16 or 32. flip_mode 0 presents at once, any
 // other value waits for the retrace. Non-zero on success.
 int screen_open(int width, int height, int depth, const std::string& title, int flip_mode);
@@ -24,10 +32,6 @@ int screen_width_now();
 int screen_height_now();
 // True once a termination signal arrived.
 bool screen_terminate_requested();
-void screen_set_icon(const std::uint8_t* rgba, int width, int height);
-// Leaves full-screen, frees every sprite, shows the cursor, hides the window.
+// Leaves full-screen, frees every sprite, shows the cursor, hides the window; the screen service
+// is released and starts again from nothing.
 void screen_close();
-// Releases the graphics interface.
-void sprite_release();
-// Destroys the screen window (the window service's hidden window).
-void screen_window_destroy();

@@ -21,13 +21,15 @@ struct Entry {
 std::map<int, Entry> sprites;
 
 bool upload(int number, const Entry& e) {
-  return platform::current().texture_set(number, e.sprite.width, e.sprite.height, e.data.data());
+  return platform::current().texture_set(number, e.sprite.width, e.sprite.height, e.data);
 }
 
 // A new entry, every pixel byte 0; null (and the number left empty) when there is no screen or no
 // memory for it.
 Entry* make(int number, int width, int height, int mode) {
   if (!screen_is_open() || width <= 0 || height <= 0) return nullptr;
+  // The screen frees the pictures when it closes and has them given again after a device reset.
+  screen_set_pictures({sprite_free_all, sprite_upload_all});
   sprite_free(number);
   std::vector<std::uint8_t> data;
   Entry* made = nullptr;

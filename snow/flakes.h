@@ -5,8 +5,10 @@
 
 #include <array>
 
+#include "assets/card_layout.h"
+
 inline constexpr int flake_count = 512;
-inline constexpr int flake_tiles = 5;  // tile sprites 0 to 4; flake i uses tile i mod 5
+inline constexpr int flake_tiles = flake_tile_count;  // tile sprites 0 to 4; flake i uses tile i mod 5
 
 struct Flake {
   double x;      // left edge when the sway is zero; never written after seeding

@@ -16,7 +16,7 @@ packages=(
   x11-xserver-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   clang
-  xvfb xauth xdotool x11-utils imagemagick sox
+  xvfb xauth xdotool x11-utils imagemagick
   dpkg-dev desktop-file-utils file
 )
 

@@ -40,52 +40,9 @@ bool starts_with(Bytes b, std::span<const std::uint8_t> prefix) {
   return true;
 }
 
-struct Chunk {
-  std::string type;
-  Bytes data;
-};
-
-// The chunks of a PNG file in order; a problem when a chunk runs past the end of the file.
-struct ChunkList {
-  std::vector<Chunk> chunks;
-  std::string problem;
-  std::size_t trailing = 0;  // bytes after IEND
-};
-
-ChunkList read_chunks(Bytes b) {
-  ChunkList list;
-  std::size_t at = png_signature.size();
-  while (at < b.size()) {
-    if (b.size() - at < 12) {
-      list.problem = "ends inside a chunk header at byte " + std::to_string(at);
-      return list;
-    }
-    const std::uint32_t length = big_32(b, at);
-    if (length > b.size() - at - 12) {
-      list.problem = "chunk at byte " + std::to_string(at) + " claims " + std::to_string(length) +
-                     " bytes, runs past the end of the file";
-      return list;
-    }
-    Chunk c;
-    for (std::size_t i = 0; i < 4; ++i) {
-      const std::uint8_t ch = b[at + 4 + i];
-      c.type += (ch >= 0x20 && ch < 0x7F) ? static_cast<char>(ch) : '?';
-    }
-    c.data = b.subspan(at + 8, length);
-    list.chunks.push_back(c);
-    at += 12 + length;
-    if (c.type == "IEND") {
-      list.trailing = b.size() - at;
-      return list;
-    }
-  }
-  list.problem = "has no IEND chunk";
-  return list;
-}
-
-std::string chunk_names(const std::vector<Chunk>& chunks) {
+std::string chunk_names(const std::vector<PngChunk>& chunks) {
   std::string names;
-  for (const Chunk& c : chunks) names += (names.empty() ? "" : ", ") + c.type;
+  for (const PngChunk& c : chunks) names += (names.empty() ? "" : ", ") + c.type;
   return names.empty() ? "none" : names;
 }
 
@@ -181,6 +138,37 @@ std::string hex_start(Bytes b) {
 
 }  // namespace
 
+PngChunkList read_png_chunks(Bytes b) {
+  PngChunkList list;
+  std::size_t at = png_signature.size();
+  while (at < b.size()) {
+    if (b.size() - at < 12) {
+      list.problem = "ends inside a chunk header at byte " + std::to_string(at);
+      return list;
+    }
+    const std::uint32_t length = big_32(b, at);
+    if (length > b.size() - at - 12) {
+      list.problem = "chunk at byte " + std::to_string(at) + " claims " + std::to_string(length) +
+                     " bytes, runs past the end of the file";
+      return list;
+    }
+    PngChunk c;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const std::uint8_t ch = b[at + 4 + i];
+      c.type += (ch >= 0x20 && ch < 0x7F) ? static_cast<char>(ch) : '?';
+    }
+    c.data = b.subspan(at + 8, length);
+    list.chunks.push_back(c);
+    at += 12 + length;
+    if (c.type == "IEND") {
+      list.trailing = b.size() - at;
+      return list;
+    }
+  }
+  list.problem = "has no IEND chunk";
+  return list;
+}
+
 std::optional<std::string> check_block_payload(std::string_view file, std::string_view what, std::size_t size) {
   if (size >= 1 && size <= data_block_max_payload) return std::nullopt;
   return line(file, std::string(what) + " must be 1 to " + std::to_string(data_block_max_payload) + " bytes, is " +
@@ -220,7 +208,7 @@ std::optional<std::string> check_background_picture(std::string_view file, Bytes
 std::optional<std::string> check_plain_png(std::string_view file, Bytes b, const PngRule& rule) {
   const std::string what(rule.what);
   if (!starts_with(b, png_signature)) return line(file, what + " must be a PNG file, " + hex_start(b));
-  const ChunkList list = read_chunks(b);
+  const PngChunkList list = read_png_chunks(b);
   if (!list.problem.empty()) return line(file, what + " is damaged: " + list.problem);
   if (chunk_names(list.chunks) != "IHDR, IDAT, IEND")
     return line(file, what + " must hold exactly the chunks IHDR, IDAT, IEND, holds " + chunk_names(list.chunks));

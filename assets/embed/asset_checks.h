@@ -8,10 +8,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "assets/card_layout.h"
 
 // The background must be 800 x 600: the frame loop centres it by those figures.
-inline constexpr int background_width = 800;
-inline constexpr int background_height = 600;
+inline constexpr int background_width = picture_width;
+inline constexpr int background_height = picture_height;
 // The module is unpacked into the background's 20000-byte decode buffer.
 inline constexpr std::size_t module_max_length = 20000;
 inline constexpr int icon_max_side = 256;
@@ -46,3 +49,17 @@ struct BackgroundHeader {
   std::string problem;  // set when size is empty
 };
 BackgroundHeader read_background_header(std::span<const std::uint8_t> bytes);
+
+// One chunk of a PNG file: its four-letter type (an unprintable byte shown as '?') and its data.
+struct PngChunk {
+  std::string type;
+  std::span<const std::uint8_t> data;
+};
+// The chunks of a PNG file in order, up to IEND. `problem` says why the walk stopped before IEND
+// (a chunk running past the end of the file, no IEND); `trailing` counts the bytes after IEND.
+struct PngChunkList {
+  std::vector<PngChunk> chunks;
+  std::string problem;
+  std::size_t trailing = 0;
+};
+PngChunkList read_png_chunks(std::span<const std::uint8_t> png);

@@ -8,13 +8,7 @@
 #include <lzma/LzmaDec.h>
 #include <lzma/LzmaEnc.h>
 
-namespace {
-
-void* lzma_alloc(void*, size_t size) { return std::malloc(size); }
-void lzma_free(void*, void* address) { std::free(address); }
-ISzAlloc allocator = {lzma_alloc, lzma_free};
-
-}  // namespace
+#include "runtime/lzma_allocator.h"
 
 std::vector<std::uint8_t> pack_module(std::span<const std::uint8_t> module) {
   CLzmaEncProps props;
@@ -32,7 +26,7 @@ std::vector<std::uint8_t> pack_module(std::span<const std::uint8_t> module) {
   SizeT stream_length = out.size() - LZMA_PROPS_SIZE;
   SizeT props_size = LZMA_PROPS_SIZE;
   const SRes result = LzmaEncode(out.data() + LZMA_PROPS_SIZE, &stream_length, module.data(), module.size(),
-                                 &props, out.data(), &props_size, 0, nullptr, &allocator, &allocator);
+                                 &props, out.data(), &props_size, 0, nullptr, &lzma_allocator, &lzma_allocator);
   if (result != SZ_OK || props_size != LZMA_PROPS_SIZE) return {};
   out.resize(LZMA_PROPS_SIZE + stream_length);
   return out;
@@ -45,7 +39,7 @@ std::optional<std::vector<std::uint8_t>> unpack_module(std::span<const std::uint
   SizeT in_length = packed.size() - LZMA_PROPS_SIZE;
   ELzmaStatus status;
   const SRes result = LzmaDecode(out.data(), &out_length, packed.data() + LZMA_PROPS_SIZE, &in_length,
-                                 packed.data(), LZMA_PROPS_SIZE, LZMA_FINISH_ANY, &status, &allocator);
+                                 packed.data(), LZMA_PROPS_SIZE, LZMA_FINISH_ANY, &status, &lzma_allocator);
   if (result != SZ_OK || out_length != length) return std::nullopt;
   return out;
 }

@@ -41,11 +41,12 @@ void HeadlessPlatform::window_destroy() {
   window_ = false;
 }
 
-void HeadlessPlatform::window_set_icon(const std::uint8_t* rgba, int width, int height) {
+void HeadlessPlatform::window_set_icon(std::span<const std::uint8_t> rgba, int width, int height) {
   record("window_set_icon");
+  if (!rgba_fits(rgba, width, height)) return;
   icon.width = width;
   icon.height = height;
-  icon.rgba.assign(rgba, rgba + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  icon.rgba.assign(rgba.begin(), rgba.end());
 }
 
 std::string HeadlessPlatform::screen_begin(int width, int height, const std::string& t, bool v) {
@@ -89,7 +90,7 @@ Events HeadlessPlatform::events_dispatch() {
   return e;
 }
 
-bool HeadlessPlatform::keys_read(std::uint8_t state[256]) {
+bool HeadlessPlatform::keys_read(KeyStates state) {
   if (!has_focus || !screen_up) {
     for (int i = 0; i < 256; ++i) state[i] = 0;
     return false;
@@ -111,17 +112,17 @@ bool HeadlessPlatform::device_reset() {
 
 // A new texture, or one of another size, takes device memory, which the memory service may refuse
 // (a refusal leaves no texture); new pixels for a texture of the same size take none.
-bool HeadlessPlatform::texture_set(int texture, int width, int height, const std::uint8_t* rgba) {
-  const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+bool HeadlessPlatform::texture_set(int texture, int width, int height, std::span<const std::uint8_t> rgba) {
+  if (!rgba_fits(rgba, width, height)) return false;
   try {
     const auto it = textures.find(texture);
     if (it == textures.end() || it->second.width != width || it->second.height != height) {
-      memory_may_fail("texture", texture, bytes);
+      memory_may_fail("texture", texture, rgba.size());
     }
     Texture& t = textures[texture];
     t.width = width;
     t.height = height;
-    t.rgba.assign(rgba, rgba + bytes);
+    t.rgba.assign(rgba.begin(), rgba.end());
   } catch (const std::bad_alloc&) {
     textures.erase(texture);
     return false;

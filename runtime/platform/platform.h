@@ -3,7 +3,9 @@
 // (headless_platform.cpp). Everything above this file is portable and never includes SDL.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,16 @@ struct Quad {
   bool keyed = false;
 };
 
+// Pictures cross the seam as R, G, B, A bytes, top row first, exactly width x height x 4 of them;
+// a side ignores a picture whose bytes do not fit its size.
+inline bool rgba_fits(std::span<const std::uint8_t> rgba, int width, int height) {
+  return width > 0 && height > 0 &&
+         rgba.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+}
+
+// 256 key states numbered by PC set-1 scan code.
+using KeyStates = std::span<std::uint8_t, 256>;
+
 // Pulls `bytes` bytes of 16-bit stereo 44100 Hz PCM into `out`; runs on the audio thread.
 using AudioCallback = void (*)(void* user, std::uint8_t* out, int bytes);
 
@@ -57,7 +69,7 @@ class Platform {
   // The hidden 1 x 1 borderless window that becomes the screen; true when it exists.
   virtual bool window_create() = 0;
   virtual void window_destroy() = 0;
-  virtual void window_set_icon(const std::uint8_t* rgba, int width, int height) = 0;
+  virtual void window_set_icon(std::span<const std::uint8_t> rgba, int width, int height) = 0;
 
   // Full-screen at the desktop's size with a renderer. Returns "" on success, else why not.
   virtual std::string screen_begin(int width, int height, const std::string& title, bool vsync) = 0;
@@ -74,15 +86,16 @@ class Platform {
   virtual Events events_dispatch() = 0;
   // Fills 256 key states numbered by PC set-1 scan code; false (and all zero) without the
   // keyboard focus.
-  virtual bool keys_read(std::uint8_t state[256]) = 0;
+  virtual bool keys_read(KeyStates state) = 0;
 
   virtual DeviceState device_state() = 0;
   // Re-creates the render device; every texture must be given again afterwards.
   virtual bool device_reset() = 0;
 
   // Gives (or replaces) picture `texture`: width x height pixels of R, G, B, A bytes, top row first.
-  // False when the device has no room or no memory for it (a picture that was there is gone then).
-  virtual bool texture_set(int texture, int width, int height, const std::uint8_t* rgba) = 0;
+  // False when the picture's bytes do not fit it, or the device has no room or no memory for it (a
+  // picture that was there is gone then).
+  virtual bool texture_set(int texture, int width, int height, std::span<const std::uint8_t> rgba) = 0;
   virtual void texture_release(int texture) = 0;
 
   virtual void clear(std::uint8_t red, std::uint8_t green, std::uint8_t blue) = 0;

@@ -24,6 +24,7 @@
 #include <new>
 #include <thread>
 
+#include "runtime/log.h"
 #include "runtime/memory.h"
 #include "runtime/platform/scancodes.h"
 
@@ -170,9 +171,9 @@ void SdlPlatform::window_destroy() {
   window_.reset();
 }
 
-void SdlPlatform::window_set_icon(const std::uint8_t* rgba, int width, int height) {
-  if (!window_) return;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba), width, height, 32,
+void SdlPlatform::window_set_icon(std::span<const std::uint8_t> rgba, int width, int height) {
+  if (!window_ || !rgba_fits(rgba, width, height)) return;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba.data()), width, height, 32,
                                                       width * 4, SDL_PIXELFORMAT_RGBA32);
   if (s == nullptr) return;
   SDL_SetWindowIcon(window_.get(), s);
@@ -211,9 +212,8 @@ std::string SdlPlatform::screen_begin(int width, int height, const std::string& 
   if (pace_) {
     SDL_RenderSetVSync(renderer_.get(), 0);
     SDL_DisplayMode m{};
-    const int hz = SDL_GetDesktopDisplayMode(0, &m) == 0 && m.refresh_rate > 0 ? m.refresh_rate : fallback_refresh_hz;
-    period_ = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / hz));
-    next_present_ = std::chrono::steady_clock::now();
+    const int hz = SDL_GetDesktopDisplayMode(0, &m) == 0 ? m.refresh_rate : 0;
+    schedule_.start(hz, fallback_refresh_hz, std::chrono::steady_clock::now());
   }
   device_ = DeviceState::usable;
   SDL_RaiseWindow(w);
@@ -291,8 +291,8 @@ Events SdlPlatform::events_dispatch() {
   return ev;
 }
 
-bool SdlPlatform::keys_read(std::uint8_t state[256]) {
-  for (int i = 0; i < 256; ++i) state[i] = 0;
+bool SdlPlatform::keys_read(KeyStates state) {
+  std::fill(state.begin(), state.end(), std::uint8_t{0});
   if (!window_ || SDL_GetKeyboardFocus() != window_.get()) return false;
   int count = 0;
   const Uint8* keys = SDL_GetKeyboardState(&count);
@@ -337,6 +337,8 @@ SDL_Texture* SdlPlatform::page_texture(int page) {
         const SDL_Rect band{0, y, size, std::min(band_rows, size - y)};
         SDL_UpdateTexture(t, &band, zeros.data(), size * 4);
       }
+    } else {
+      log_failure("texture: a page could not be made", SDL_GetError());
     }
     slot.reset(t);
   }
@@ -365,8 +367,8 @@ void SdlPlatform::forget_place(int texture) {
   placed_.erase(it);
 }
 
-bool SdlPlatform::texture_set(int texture, int width, int height, const std::uint8_t* rgba) {
-  if (!renderer_ || width <= 0 || height <= 0) return false;
+bool SdlPlatform::texture_set(int texture, int width, int height, std::span<const std::uint8_t> rgba) {
+  if (!renderer_ || !rgba_fits(rgba, width, height)) return false;
   try {
     auto it = placed_.find(texture);
     if (it == placed_.end() || it->second.width != width || it->second.height != height) {
@@ -377,7 +379,10 @@ bool SdlPlatform::texture_set(int texture, int width, int height, const std::uin
     }
     SDL_Texture* page = page_texture(it->second.page);
     const SDL_Rect r{it->second.x, it->second.y, width, height};
-    if (page != nullptr && SDL_UpdateTexture(page, &r, rgba, width * 4) == 0) return true;
+    if (page != nullptr) {
+      if (SDL_UpdateTexture(page, &r, rgba.data(), width * 4) == 0) return true;
+      log_failure("texture: a picture could not be uploaded", SDL_GetError());
+    }
   } catch (const std::bad_alloc&) {
   }
   // No page, no memory or a refused upload: the picture gives its place back.
@@ -416,14 +421,7 @@ void SdlPlatform::draw(const Quad& q) {
 
 bool SdlPlatform::present() {
   if (!renderer_) return false;
-  if (pace_) {
-    // Absolute deadlines: a late frame does not shift the ones after it, unless it is more
-    // than a whole period late, when the schedule starts again from now.
-    next_present_ += period_;
-    const auto now = std::chrono::steady_clock::now();
-    if (next_present_ + period_ < now) next_present_ = now;
-    std::this_thread::sleep_until(next_present_);
-  }
+  if (pace_) std::this_thread::sleep_until(schedule_.next(std::chrono::steady_clock::now()));
   SDL_RenderPresent(renderer_.get());
   return true;
 }

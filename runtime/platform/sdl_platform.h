@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/platform/atlas.h"
+#include "runtime/platform/pacing.h"
 #include "runtime/platform/platform.h"
 
 struct SDL_Window;
@@ -26,17 +27,17 @@ class SdlPlatform : public Platform {
   std::vector<DisplayMode> displays() override;
   bool window_create() override;
   void window_destroy() override;
-  void window_set_icon(const std::uint8_t* rgba, int width, int height) override;
+  void window_set_icon(std::span<const std::uint8_t> rgba, int width, int height) override;
   std::string screen_begin(int width, int height, const std::string& title, bool vsync) override;
   void screen_end() override;
   void cursor_show(bool shown) override;
   void screen_size(int& width, int& height) override;
   double text_dpi() override;
   Events events_dispatch() override;
-  bool keys_read(std::uint8_t state[256]) override;
+  bool keys_read(KeyStates state) override;
   DeviceState device_state() override;
   bool device_reset() override;
-  bool texture_set(int texture, int width, int height, const std::uint8_t* rgba) override;
+  bool texture_set(int texture, int width, int height, std::span<const std::uint8_t> rgba) override;
   void texture_release(int texture) override;
   void clear(std::uint8_t red, std::uint8_t green, std::uint8_t blue) override;
   void draw(const Quad& quad) override;
@@ -46,8 +47,6 @@ class SdlPlatform : public Platform {
   void audio_close() override;
   void sleep_ms(int ms) override;
 
-  // Whether presentation waits for a real retrace (false: the layer paces itself).
-  bool retrace_synced() const { return retrace_synced_; }
   // The drawn, not yet presented pixels of a rectangle of the screen as R, G, B, A bytes, top row
   // first; empty when they cannot be read. For tests of what the renderer makes of a quad.
   std::vector<std::uint8_t> read_pixels(int x, int y, int width, int height);
@@ -86,11 +85,8 @@ class SdlPlatform : public Platform {
   DeviceState device_ = DeviceState::usable;
   bool pace_ = false;
   bool retrace_synced_ = false;
-  std::chrono::steady_clock::duration period_{};
-  std::chrono::steady_clock::time_point next_present_{};
+  PresentSchedule schedule_;
   std::uint32_t audio_device_ = 0;
-  AudioCallback audio_callback_ = nullptr;
-  void* audio_user_ = nullptr;
 };
 
 }  // namespace platform

@@ -4,32 +4,12 @@
 // 80 rows) and the banner's box are left out; flakes may cover any other pixel, so the check asks
 // for at least `min_percent` exact pixels in each part and prints what it found.
 // Usage: background_check <screenshot.png> <background.png> <W> <H> [min_percent]
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-namespace {
-
-struct Rgb {
-  int width = 0;
-  int height = 0;
-  std::vector<unsigned char> px;  // R, G, B
-};
-
-bool load(const char* path, Rgb& out) {
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&img, path)) return false;
-  img.format = PNG_FORMAT_RGB;
-  out.width = static_cast<int>(img.width);
-  out.height = static_cast<int>(img.height);
-  out.px.resize(PNG_IMAGE_SIZE(img));
-  return png_image_finish_read(&img, nullptr, out.px.data(), 0, nullptr) != 0;
-}
-
-}  // namespace
+#include "assets/card_layout.h"
+#include "tests/app/screenshot.h"
 
 int main(int argc, char** argv) {
   if (argc != 5 && argc != 6) {
@@ -44,22 +24,23 @@ int main(int argc, char** argv) {
   const int w = std::atoi(argv[3]);
   const int h = std::atoi(argv[4]);
   const double min_percent = argc == 6 ? std::atof(argv[5]) : 100.0;
-  if (shot.width != w || shot.height != h || picture.width != 800 || picture.height != 600) {
+  if (shot.width != w || shot.height != h || picture.width != picture_width ||
+      picture.height != picture_height) {
     std::fprintf(stderr, "screenshot %d x %d (expected %d x %d), picture %d x %d (expected 800 x 600)\n", shot.width,
                  shot.height, w, h, picture.width, picture.height);
     return 1;
   }
-  const int left = w / 2 - 400, top = h / 2 - 300;
-  const int banner_left = w / 2 - 275, banner_top = h - 120;
+  const int left = background_position(w, h).x, top = background_position(w, h).y;
+  const int banner_left = banner_position(w, h).x, banner_top = banner_position(w, h).y;
   long inside = 0, inside_exact = 0, outside = 0, outside_black = 0;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      if (x >= banner_left && x < banner_left + 550 && y >= banner_top && y < banner_top + 118) continue;
+      if (x >= banner_left && x < banner_left + banner_width && y >= banner_top && y < banner_top + banner_height) continue;
       const unsigned char* s = &shot.px[static_cast<std::size_t>((y * w + x) * 3)];
       const int px = x - left, py = y - top;
-      if (px >= 0 && px < 800 && py >= 0 && py < 600) {
-        if (py >= 520) continue;  // the greeting words' band
-        const unsigned char* b = &picture.px[static_cast<std::size_t>((py * 800 + px) * 3)];
+      if (px >= 0 && px < picture_width && py >= 0 && py < picture_height) {
+        if (py >= picture_height - word_height) continue;  // the greeting words' band
+        const unsigned char* b = &picture.px[static_cast<std::size_t>((py * picture_width + px) * 3)];
         ++inside;
         inside_exact += s[0] == b[0] && s[1] == b[1] && s[2] == b[2];
       } else {

@@ -1,32 +1,12 @@
 // Checks a screenshot of the card: it is W x H, and every non-black pixel of the banner picture
-// stands exactly at (W/2 - 275 + x, H - 120 + y).
+// stands exactly at the banner's place on a W x H screen, offset by (x, y).
 // Usage: banner_check <screenshot.png> <banner.png> <W> <H>
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-namespace {
-
-struct Rgb {
-  int width = 0;
-  int height = 0;
-  std::vector<unsigned char> px;  // R, G, B
-};
-
-bool load(const char* path, Rgb& out) {
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&img, path)) return false;
-  img.format = PNG_FORMAT_RGB;
-  out.width = static_cast<int>(img.width);
-  out.height = static_cast<int>(img.height);
-  out.px.resize(PNG_IMAGE_SIZE(img));
-  return png_image_finish_read(&img, nullptr, out.px.data(), 0, nullptr) != 0;
-}
-
-}  // namespace
+#include "assets/card_layout.h"
+#include "tests/app/screenshot.h"
 
 int main(int argc, char** argv) {
   if (argc != 5) {
@@ -44,8 +24,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "screenshot is %d x %d, expected %d x %d\n", shot.width, shot.height, w, h);
     return 1;
   }
-  const int left = w / 2 - 275;
-  const int top = h - 120;
+  const int left = banner_position(w, h).x;
+  const int top = banner_position(w, h).y;
   int shown = 0;
   int wrong = 0;
   for (int y = 0; y < banner.height; ++y) {

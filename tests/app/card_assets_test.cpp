@@ -65,18 +65,18 @@ TEST_F(CardAssets, TheAssetBufferHoldsTheModuleOverThePictureFileThenZeros) {
 }
 
 TEST_F(CardAssets, TheBackgroundIsAnOpaque800By600SpriteDrawnCentredInEveryPicture) {
-  ASSERT_EQ(textures.count(1000), 1u);
-  const auto& t = textures.at(1000);
-  ASSERT_EQ(t.width, 800);
-  ASSERT_EQ(t.height, 600);
+  ASSERT_EQ(textures.count(sprite_background), 1u);
+  const auto& t = textures.at(sprite_background);
+  ASSERT_EQ(t.width, picture_width);
+  ASSERT_EQ(t.height, picture_height);
   for (std::size_t i = 0; i < 800u * 600u; ++i) ASSERT_EQ(t.rgba[i * 4 + 3], 255) << i;
   for (std::size_t p = 0; p < side.presented.size(); ++p) {
     SCOPED_TRACE(testing::Message() << "picture " << p);
     const auto& draws = side.presented[p].draws;
     ASSERT_FALSE(draws.empty());
-    EXPECT_EQ(draws.front().texture, 1000);
-    EXPECT_EQ(draws.front().x, 1920 / 2 - 400);
-    EXPECT_EQ(draws.front().y, 1080 / 2 - 300);
+    EXPECT_EQ(draws.front().texture, sprite_background);
+    EXPECT_EQ(draws.front().x, background_position(1920, 1080).x);
+    EXPECT_EQ(draws.front().y, background_position(1920, 1080).y);
     EXPECT_FALSE(draws.front().keyed);
   }
 }
@@ -95,12 +95,12 @@ TEST_F(CardAssets, TheIconIsTheEmbeddedPictureOpaque) {
 TEST_F(CardAssets, TheBannerSpriteIsTheBannerWithBlackTransparent) {
   Image banner;
   ASSERT_TRUE(image_decode(read_file(ASSET_SET_DIR "/banner.png"), banner));
-  ASSERT_EQ(textures.count(11), 1u);
-  const auto& t = textures.at(11);
-  ASSERT_EQ(t.width, 550);
-  ASSERT_EQ(t.height, 118);
+  ASSERT_EQ(textures.count(sprite_banner), 1u);
+  const auto& t = textures.at(sprite_banner);
+  ASSERT_EQ(t.width, banner_width);
+  ASSERT_EQ(t.height, banner_height);
   int transparent = 0;
-  for (std::size_t i = 0; i < 550u * 118u; ++i) {
+  for (std::size_t i = 0; i < std::size_t{banner_width} * banner_height; ++i) {
     const std::uint8_t* want = &banner.rgb[i * 3];
     const std::uint8_t* got = &t.rgba[i * 4];
     ASSERT_EQ(got[0], want[0]) << i;
@@ -141,15 +141,15 @@ TEST_F(CardAssets, EveryPictureOfTheLoopShowsTheBannerAtTheBottom) {
     const auto& draws = side.presented[p].draws;
     ASSERT_FALSE(draws.empty());
     const auto& last = draws.back();
-    EXPECT_EQ(last.texture, 11);
-    EXPECT_EQ(last.x, 1920 / 2 - 275);
-    EXPECT_EQ(last.y, 1080 - 120);
-    EXPECT_EQ(last.w, 550);
-    EXPECT_EQ(last.h, 118);
+    EXPECT_EQ(last.texture, sprite_banner);
+    EXPECT_EQ(last.x, banner_position(1920, 1080).x);
+    EXPECT_EQ(last.y, banner_position(1920, 1080).y);
+    EXPECT_EQ(last.w, banner_width);
+    EXPECT_EQ(last.h, banner_height);
     EXPECT_TRUE(last.keyed);
   }
   // The first picture is the background alone: the banner is not in it.
-  for (const auto& q : side.presented[0].draws) EXPECT_NE(q.texture, 11);
+  for (const auto& q : side.presented[0].draws) EXPECT_NE(q.texture, sprite_banner);
 }
 
 // The words are made whatever the data holds; the system's fonts and the desktop's 96 dpi draw them.
@@ -158,7 +158,8 @@ TEST_F(CardAssets, TheGreetingWordsAreRedAndGreenOnTransparentAndEachIsDrawnInIt
     int sprite, width, height;
     std::uint8_t r, g, b;
   };
-  for (const Word& w : {Word{5, 256, 80, 255, 0, 0}, Word{6, 310, 80, 0, 255, 0}}) {
+  for (const Word& w : {Word{sprite_happy, happy_width, word_height, 255, 0, 0},
+                        Word{sprite_holidays, holidays_width, word_height, 0, 255, 0}}) {
     SCOPED_TRACE(testing::Message() << "sprite " << w.sprite);
     ASSERT_EQ(textures.count(w.sprite), 1u);
     const auto& t = textures.at(w.sprite);
@@ -179,12 +180,13 @@ TEST_F(CardAssets, TheGreetingWordsAreRedAndGreenOnTransparentAndEachIsDrawnInIt
   for (std::size_t p = 1; p < side.presented.size(); ++p) {
     const auto& draws = side.presented[p].draws;
     const auto word = std::find_if(draws.begin(), draws.end(), [](const platform::Quad& q) {
-      return q.texture == 5 || q.texture == 6;
+      return q.texture == sprite_happy || q.texture == sprite_holidays;
     });
     ASSERT_NE(word, draws.end()) << "picture " << p;
     // Which word shows follows the music's row (tested below); each has its own place.
-    EXPECT_EQ(word->x, word->texture == 6 ? 1920 / 2 + 90 : 1920 / 2 - 400);
-    EXPECT_EQ(word->y, 1080 / 2 + 220);
+    const CardPoint at = word->texture == sprite_holidays ? holidays_position(1920, 1080) : happy_position(1920, 1080);
+    EXPECT_EQ(word->x, at.x);
+    EXPECT_EQ(word->y, at.y);
     EXPECT_TRUE(word->keyed);
   }
 }

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "app/card.h"
 #include "runtime/platform/headless_platform.h"
 #include "runtime/random.h"
+#include "runtime/services.h"
 #include "runtime/sprite.h"
 #include "snow/flakes.h"
 
@@ -224,6 +226,25 @@ TEST_F(CardRun, ServicesAreReleasedInOrder) {
   const std::vector<std::string> want = {"audio_close", "screen_end", "cursor_show", "window_destroy"};
   EXPECT_EQ(tail, want);
   EXPECT_TRUE(side.textures.empty());
+}
+
+// Every service goes once, each before the services it uses, whether the run ends normally or the
+// screen cannot be opened.
+TEST_F(CardRun, EachServiceIsReleasedOnceInOrder) {
+  const std::vector<std::string> want = {"packer", "music", "sound",   "keyboard", "screen",   "sprites",
+                                         "window", "fonts", "desktop", "images",   "pictures", "memory"};
+  for (const bool opens : {true, false}) {
+    SCOPED_TRACE(opens ? "a run" : "no display");
+    if (!opens) side.display_modes.clear();
+    side.keys[1] = 1;
+    std::vector<std::string> released;
+    services_record(&released);
+    testing::internal::CaptureStderr();
+    run();
+    testing::internal::GetCapturedStderr();
+    services_record(nullptr);
+    EXPECT_EQ(released, want);
+  }
 }
 
 TEST_F(CardRun, NoDisplayPrintsOneLineAndShutsDownInOrder) {

@@ -33,7 +33,7 @@ struct Outcome {
   std::vector<Seen> requests;      // every allocation asked for, in order
   std::set<int> sprites;           // the card's sprites present during the loop
   std::set<int> drawn;             // the textures drawn in the third picture
-  bool buffers[2] = {false, false};  // the two decode buffers
+  bool background_buffer = false;  // the background's decode buffer
   std::vector<std::string> calls;  // the platform calls, shutdown's included
   bool music = false;              // the music loaded and opened the sound output
 };
@@ -50,8 +50,7 @@ Outcome run_card(int refused) {
     s.keys[1] = 1;
     for (int n : card_sprites)
       if (sprite_find(n) != nullptr) out.sprites.insert(n);
-    out.buffers[0] = card_state().asset_buffer != nullptr;
-    out.buffers[1] = card_state().packed_buffer != nullptr;
+    out.background_buffer = card_state().asset_buffer != nullptr;
   };
   platform::install(side.get());
   int count = 0;
@@ -118,13 +117,10 @@ TEST(StartupMemory, EachAllocationRefusedInTurnLeavesOnlyItsObjectAbsent) {
       if (!clean.drawn.count(n) || n == sprite_happy || n == sprite_holidays) continue;
       EXPECT_EQ(r.drawn.count(n), expected.count(n)) << "sprite " << n;
     }
+    // The memory blocks are the two decode buffers, the background's first.
+    EXPECT_EQ(r.background_buffer, !(step.service == "memory" && buffer == 0));
     if (step.service == "memory") {
-      // The memory blocks are the two decode buffers, in order.
-      ASSERT_LT(buffer, 2);
-      EXPECT_FALSE(r.buffers[buffer]);
-      EXPECT_TRUE(r.buffers[1 - buffer]);
-    } else {
-      EXPECT_TRUE(r.buffers[0] && r.buffers[1]);
+      EXPECT_LT(buffer, 2);
     }
   }
 }
@@ -136,7 +132,7 @@ TEST(StartupMemory, WithNoMemoryAtAllTheCardRunsItsLoopOverBlackAndEndsWithZero)
   EXPECT_TRUE(shut_down(r));
   EXPECT_TRUE(r.sprites.empty());
   EXPECT_TRUE(r.drawn.empty());
-  EXPECT_FALSE(r.buffers[0] || r.buffers[1]);
+  EXPECT_FALSE(r.background_buffer);
   EXPECT_FALSE(r.music);
 }
 

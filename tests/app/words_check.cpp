@@ -3,12 +3,12 @@
 // fully opaque pixel of the word must be pure green there with the box's top-left corner at
 // (W/2 + 90, H/2 + 220), and at no nearby offset. Prints the height of the word's ink in rows.
 // Usage: words_check <screenshot.png> <W> <H> <dpi>
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "assets/card_layout.h"
+#include "tests/app/screenshot.h"
 #include "assets/text_sprite.h"
 #include "runtime/draw.h"
 #include "runtime/font.h"
@@ -17,23 +17,6 @@
 #include "runtime/sprite.h"
 
 namespace {
-
-struct Rgb {
-  int width = 0;
-  int height = 0;
-  std::vector<unsigned char> px;  // R, G, B
-};
-
-bool load(const char* path, Rgb& out) {
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&img, path)) return false;
-  img.format = PNG_FORMAT_RGB;
-  out.width = static_cast<int>(img.width);
-  out.height = static_cast<int>(img.height);
-  out.px.resize(PNG_IMAGE_SIZE(img));
-  return png_image_finish_read(&img, nullptr, out.px.data(), 0, nullptr) != 0;
-}
 
 bool pure_green(const Rgb& shot, int x, int y) {
   if (x < 0 || y < 0 || x >= shot.width || y >= shot.height) return false;
@@ -79,16 +62,16 @@ int main(int argc, char** argv) {
   platform::install(&side);
   sprite_init();
   screen_open(640, 480, 32, "words_check", 1);
-  font_load(0, "Times", 50);
-  make_text_sprite(6, "Holidays !!!", 310, 80, make_rgba(0, 255, 0, 255));
-  const Sprite* word = sprite_find(6);
+  font_load(font_words, "Times", word_font_points);
+  make_text_sprite(sprite_holidays, "Holidays !!!", holidays_width, word_height, make_rgba(0, 255, 0, 255));
+  const Sprite* word = sprite_find(sprite_holidays);
   if (word == nullptr) {
     std::printf("the word sprite could not be made\n");
     return 1;
   }
 
-  const int left = w / 2 + 90;
-  const int top = h / 2 + 220;
+  const int left = holidays_position(w, h).x;
+  const int top = holidays_position(w, h).y;
   int opaque = 0;
   const int wrong = misses(shot, *word, left, top, opaque);
   int best_elsewhere = opaque;

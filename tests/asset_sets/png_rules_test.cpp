@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "asset_file.h"
+#include "assets/embed/asset_checks.h"
 
 namespace {
 
@@ -70,14 +71,11 @@ TEST_P(KeyedPng, IsRgb8WithExactlyIhdrIdatIend) {
   const std::uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   ASSERT_TRUE(std::equal(std::begin(signature), std::end(signature), bytes.begin())) << p.file;
 
+  const PngChunkList list = read_png_chunks(bytes);
+  EXPECT_EQ(list.problem, "") << p.file;
+  EXPECT_EQ(list.trailing, 0u) << p.file << ": bytes after the last chunk";
   std::vector<std::string> chunks;
-  std::size_t at = 8;
-  while (at + 12 <= bytes.size()) {
-    const std::uint32_t length = be32(bytes, at);
-    chunks.emplace_back(bytes.begin() + at + 4, bytes.begin() + at + 8);
-    at += 12 + length;
-  }
-  EXPECT_EQ(at, bytes.size()) << p.file << ": bytes after the last chunk";
+  for (const PngChunk& c : list.chunks) chunks.push_back(c.type);
   EXPECT_EQ(chunks, (std::vector<std::string>{"IHDR", "IDAT", "IEND"})) << p.file;
 
   // IHDR: width, height, bit depth, colour type, compression, filter, interlace.

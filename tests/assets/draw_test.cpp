@@ -11,27 +11,15 @@
 #include "runtime/draw.h"
 #include "runtime/image.h"
 #include "tests/assets/png_fixture.h"
+#include "tests/assets/sprite_pixels.h"
 #include "tests/runtime/headless_screen.h"
 
 namespace {
-
-using Pixel = std::array<std::uint8_t, 4>;
 
 std::vector<std::uint8_t> filled(int w, int h, Pixel p) {
   std::vector<std::uint8_t> px;
   for (int i = 0; i < w * h; ++i) px.insert(px.end(), p.begin(), p.end());
   return px;
-}
-
-Pixel pixel_of(int sprite, int x, int y) {
-  const Sprite* s = sprite_find(sprite);
-  const std::uint8_t* p = s->pixels + (y * s->width + x) * 4;
-  return {p[0], p[1], p[2], p[3]};
-}
-
-std::string show(Pixel p) {
-  return "(" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " + std::to_string(p[2]) + ", " +
-         std::to_string(p[3]) + ")";
 }
 
 class DrawTest : public ::testing::Test {

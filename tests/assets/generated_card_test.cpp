@@ -16,6 +16,7 @@
 #include "assets/sprite_preparation.h"
 #include "runtime/data.h"
 #include "runtime/image.h"
+#include "runtime/lzma_allocator.h"
 #include "runtime/memory.h"
 #include "tests/assets/card_fixture.h"
 #include "tests/runtime/headless_screen.h"
@@ -34,10 +35,6 @@ std::vector<std::uint8_t> bytes_at(std::size_t offset, std::size_t length) {
   return {card_data.area.begin() + static_cast<std::ptrdiff_t>(offset),
           card_data.area.begin() + static_cast<std::ptrdiff_t>(offset + length)};
 }
-
-void* lzma_alloc(void*, size_t size) { return std::malloc(size); }
-void lzma_free(void*, void* address) { std::free(address); }
-ISzAlloc allocator = {lzma_alloc, lzma_free};
 
 class GeneratedCard : public ::testing::Test {
  protected:
@@ -69,7 +66,7 @@ TEST_F(GeneratedCard, TheMusicBlockUnpacksToTheModule) {
   SizeT in_length = static_cast<SizeT>(card_data.music_packed_length) - LZMA_PROPS_SIZE;
   ELzmaStatus status;
   ASSERT_EQ(LzmaDecode(unpacked.data(), &out_length, packed + LZMA_PROPS_SIZE, &in_length, packed, LZMA_PROPS_SIZE,
-                       LZMA_FINISH_ANY, &status, &allocator),
+                       LZMA_FINISH_ANY, &status, &lzma_allocator),
             SZ_OK);
   EXPECT_EQ(unpacked, module);
 }
@@ -93,8 +90,8 @@ TEST_F(GeneratedCard, PreparesTheSpritesFromTheEmbeddedPictures) {
   EXPECT_EQ(tile->pixels[(6 * 32 + 5) * 4], c.r);
   EXPECT_EQ(tile->pixels[(6 * 32 + 5) * 4 + 1], c.g);
   EXPECT_EQ(tile->pixels[(6 * 32 + 5) * 4 + 2], c.b);
-  ASSERT_NE(sprite_find(11), nullptr);
-  EXPECT_EQ(sprite_find(11)->width, 550);
+  ASSERT_NE(sprite_find(sprite_banner), nullptr);
+  EXPECT_EQ(sprite_find(sprite_banner)->width, banner_width);
   image_release_all();
 }
 

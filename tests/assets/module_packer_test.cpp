@@ -8,13 +8,10 @@
 #include <vector>
 
 #include "assets/embed/module_packer.h"
+#include "runtime/lzma_allocator.h"
 #include "tests/assets/card_fixture.h"
 
 namespace {
-
-void* lzma_alloc(void*, size_t size) { return std::malloc(size); }
-void lzma_free(void*, void* address) { std::free(address); }
-ISzAlloc allocator = {lzma_alloc, lzma_free};
 
 // Decodes `length` bytes the way the program does: properties, raw stream, known length.
 std::vector<std::uint8_t> lzma_decode(const std::vector<std::uint8_t>& packed, std::size_t length, ELzmaStatus& status) {
@@ -22,7 +19,7 @@ std::vector<std::uint8_t> lzma_decode(const std::vector<std::uint8_t>& packed, s
   SizeT out_length = length;
   SizeT in_length = packed.size() - LZMA_PROPS_SIZE;
   const SRes result = LzmaDecode(out.data(), &out_length, packed.data() + LZMA_PROPS_SIZE, &in_length, packed.data(),
-                                 LZMA_PROPS_SIZE, LZMA_FINISH_ANY, &status, &allocator);
+                                 LZMA_PROPS_SIZE, LZMA_FINISH_ANY, &status, &lzma_allocator);
   EXPECT_EQ(result, SZ_OK);
   out.resize(out_length);
   return out;

@@ -86,18 +86,6 @@ std::vector<std::uint8_t> write_png(const PngFixture& f) {
   return out;
 }
 
-std::vector<std::string> png_chunk_types(const std::vector<std::uint8_t>& png) {
-  std::vector<std::string> types;
-  std::size_t at = 8;
-  while (at + 12 <= png.size()) {
-    const std::uint32_t length = (std::uint32_t{png[at]} << 24) | (std::uint32_t{png[at + 1]} << 16) |
-                                 (std::uint32_t{png[at + 2]} << 8) | png[at + 3];
-    types.emplace_back(png.begin() + static_cast<std::ptrdiff_t>(at + 4), png.begin() + static_cast<std::ptrdiff_t>(at + 8));
-    at += 12 + length;
-  }
-  return types;
-}
-
 void png_fix_crcs(std::vector<std::uint8_t>& png) {
   std::size_t at = 8;
   while (at + 12 <= png.size()) {

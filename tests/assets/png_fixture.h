@@ -28,9 +28,6 @@ struct PngFixture {
 
 std::vector<std::uint8_t> write_png(const PngFixture& fixture);
 
-// The types of the chunks of a PNG file, in order ("IHDR", "IDAT", ...).
-std::vector<std::string> png_chunk_types(const std::vector<std::uint8_t>& png);
-
 // Recomputes the CRC of every chunk, after a test has changed a chunk's bytes on purpose.
 void png_fix_crcs(std::vector<std::uint8_t>& png);
 

@@ -99,7 +99,7 @@ TEST_F(SpritePreparation, TileKIsTheSheetsColumnsFrom32K) {
 TEST_F(SpritePreparation, TheBannerIsSprite11) {
   const EmbeddedPictures pictures = good_pictures();
   prepare_flake_and_banner_sprites(pictures.data);
-  expect_keyed_copy(11, 550, 118, banner_colour, 0);
+  expect_keyed_copy(sprite_banner, banner_width, banner_height, banner_colour, 0);
 }
 
 TEST_F(SpritePreparation, OnlyExactBlackIsTransparent) {
@@ -116,7 +116,7 @@ TEST_F(SpritePreparation, OnlyExactBlackIsTransparent) {
 TEST_F(SpritePreparation, EveryAlphaIsZeroOr255AndTheDeviceHasThePixels) {
   const EmbeddedPictures pictures = good_pictures();
   prepare_flake_and_banner_sprites(pictures.data);
-  for (int sprite : {0, 1, 2, 3, 4, 11}) {
+  for (int sprite : {0, 1, 2, 3, 4, sprite_banner}) {
     SCOPED_TRACE("sprite " + std::to_string(sprite));
     const Sprite* s = sprite_find(sprite);
     ASSERT_NE(s, nullptr);
@@ -141,9 +141,9 @@ TEST_F(SpritePreparation, LeavesTheTileBannerAndScratchImages) {
     EXPECT_EQ(image_find(image)->width, 32);
   }
   ASSERT_NE(image_find(100), nullptr);
-  EXPECT_EQ(image_find(100)->width, 550) << "image 100 ends holding the banner picture";
+  EXPECT_EQ(image_find(image_scratch)->width, banner_width) << "image 100 ends holding the banner picture";
   ASSERT_NE(image_find(101), nullptr);
-  EXPECT_EQ(image_find(101)->height, 118);
+  EXPECT_EQ(image_find(image_banner)->height, banner_height);
 }
 
 struct BrokenSheetCase {
@@ -165,7 +165,7 @@ TEST_P(BrokenSheet, LeavesTransparentTiles) {
     for (int y = 0; y < 32; ++y)
       for (int x = 0; x < 32; ++x) ASSERT_EQ(show(sprite_pixel(k, x, y)), show({{0, 0, 0}, 0}));
   }
-  expect_keyed_copy(11, 550, 118, banner_colour, 0);
+  expect_keyed_copy(sprite_banner, banner_width, banner_height, banner_colour, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(, BrokenSheet,

@@ -10,25 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "assets/card_layout.h"
 #include "assets/text_sprite.h"
 #include "runtime/draw.h"
 #include "runtime/font.h"
+#include "tests/assets/sprite_pixels.h"
 #include "tests/runtime/headless_screen.h"
 
 namespace {
-
-using Pixel = std::array<std::uint8_t, 4>;
-
-Pixel pixel_of(int sprite, int x, int y) {
-  const Sprite* s = sprite_find(sprite);
-  const std::uint8_t* p = s->pixels + (y * s->width + x) * 4;
-  return {p[0], p[1], p[2], p[3]};
-}
-
-std::string show(Pixel p) {
-  return "(" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " + std::to_string(p[2]) + ", " +
-         std::to_string(p[3]) + ")";
-}
 
 int coverage_at(const TextCoverage& line, int x, int y) {
   if (x < 0 || y < 0 || x >= line.width || y >= line.height) return 0;
@@ -77,8 +66,8 @@ struct Word {
   int height;
   Pixel colour;  // alpha 255
 };
-const Word happy{5, " Happy", 256, 80, {255, 0, 0, 255}};
-const Word holidays{6, "Holidays !!!", 310, 80, {0, 255, 0, 255}};
+const Word happy{sprite_happy, " Happy", happy_width, word_height, {255, 0, 0, 255}};
+const Word holidays{sprite_holidays, "Holidays !!!", holidays_width, word_height, {0, 255, 0, 255}};
 
 class TextSprite : public testing::Test {
  protected:
@@ -128,7 +117,7 @@ TEST_F(TextSprite, WordsAreTheirColourWithCoverageAsAlphaOnTransparentAtEveryDpi
   for (const double dpi : {96.0, 120.0, 144.0}) {
     SCOPED_TRACE("dpi " + std::to_string(dpi));
     screen.side.dpi = dpi;
-    ASSERT_NE(font_load(0, "Times", 50), 0);
+    ASSERT_NE(font_load(font_words, "Times", word_font_points), 0);
     make(happy);
     make(holidays);
     EXPECT_GT(expect_word(happy), 500);
@@ -138,7 +127,7 @@ TEST_F(TextSprite, WordsAreTheirColourWithCoverageAsAlphaOnTransparentAtEveryDpi
 
 TEST_F(TextSprite, TextLargerThanTheSpriteIsCutAtTheRightAndBottomEdges) {
   screen.side.dpi = 144;
-  ASSERT_NE(font_load(0, "Times", 50), 0);
+  ASSERT_NE(font_load(font_words, "Times", word_font_points), 0);
   TextCoverage line;
   ASSERT_TRUE(font_rasterise(0, holidays.text, line));
   ASSERT_GT(line.width, holidays.width);
@@ -152,7 +141,7 @@ TEST_F(TextSprite, TextLargerThanTheSpriteIsCutAtTheRightAndBottomEdges) {
 }
 
 TEST_F(TextSprite, HolidaysIsWiderThanItsSpriteAlreadyAt96Dpi) {
-  ASSERT_NE(font_load(0, "Times", 50), 0);
+  ASSERT_NE(font_load(font_words, "Times", word_font_points), 0);
   TextCoverage line;
   ASSERT_TRUE(font_rasterise(0, holidays.text, line));
   EXPECT_GT(line.width, holidays.width) << "font " << font_file(0);
@@ -169,7 +158,7 @@ TEST_F(TextSprite, TheLeadingBlankLeavesOneBlanksAdvanceEmpty) {
   for (const double dpi : {96.0, 144.0}) {
     SCOPED_TRACE("dpi " + std::to_string(dpi));
     screen.side.dpi = dpi;
-    ASSERT_NE(font_load(0, "Times", 50), 0);
+    ASSERT_NE(font_load(font_words, "Times", word_font_points), 0);
     const int blank = freetype_blank_advance(font_file(0), font_em_pixels(0));
     ASSERT_GT(blank, 0);
     make(happy);
@@ -197,7 +186,7 @@ TEST_F(TextSprite, WithoutAFontTheWordIsFullyTransparent) {
 // draw_text beyond what the words use: an offset box clipped at the target's top-left, a front
 // colour of partial alpha, an opaque back colour, and an empty text.
 TEST_F(TextSprite, DrawTextPlacesTheCellTopAtYAndClipsToTheTarget) {
-  ASSERT_NE(font_load(0, "Times", 50), 0);
+  ASSERT_NE(font_load(font_words, "Times", word_font_points), 0);
   TextCoverage line;
   ASSERT_TRUE(font_rasterise(0, "Hy", line));
   const Pixel blue{0, 0, 255, 255};
@@ -249,7 +238,7 @@ TEST_F(TextSprite, DrawTextPlacesTheCellTopAtYAndClipsToTheTarget) {
 }
 
 TEST_F(TextSprite, EmptyTextDrawsNothing) {
-  ASSERT_NE(font_load(0, "Times", 50), 0);
+  ASSERT_NE(font_load(font_words, "Times", word_font_points), 0);
   ASSERT_EQ(sprite_create(9, 8, 8, sprite_mode_alpha), 1);
   ASSERT_EQ(sprite_begin_drawing(9), 1);
   draw_set_font(0);

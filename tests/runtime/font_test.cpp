@@ -11,6 +11,7 @@
 
 #include "runtime/font.h"
 #include "runtime/platform/headless_platform.h"
+#include "tests/runtime/log_capture.h"
 
 namespace {
 
@@ -113,7 +114,9 @@ TEST_F(FontTest, TimesIsMatchedToASystemFontFile) {
 }
 
 TEST_F(FontTest, AMissingFamilyIsReplacedNotRefused) {
+  LogCapture log;
   ASSERT_NE(font_load(3, "No Such Family", 50), 0);
+  EXPECT_EQ(log.messages, std::vector<std::string>{"font: a substitute stands in"});
   EXPECT_FALSE(font_file(3).empty());
   TextCoverage line;
   ASSERT_TRUE(font_rasterise(3, "Happy", line));

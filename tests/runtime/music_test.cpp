@@ -15,6 +15,7 @@
 #include "runtime/modplug_settings.h"
 #include "runtime/music.h"
 #include "runtime/platform/headless_platform.h"
+#include "tests/runtime/log_capture.h"
 
 namespace {
 
@@ -107,14 +108,18 @@ TEST_F(Music, PositionIsZeroForAnAbsentSlotAndBeforePlay) {
 TEST_F(Music, NoSoundOutputLeavesTheSlotAbsent) {
   side.audio_possible = false;
   const std::vector<std::uint8_t> module = card_module();
+  LogCapture log;
   EXPECT_FALSE(load(module));
+  EXPECT_EQ(log.messages, std::vector<std::string>{"music: the audio device would not open"});
   EXPECT_EQ(music_play(0), 0);
   EXPECT_EQ(music_position(0), 0);
 }
 
 TEST_F(Music, DataLibmodplugRejectsLeavesTheSlotAbsent) {
   const std::vector<std::uint8_t> junk(3000, 0x5A);
+  LogCapture log;
   EXPECT_FALSE(load(junk));
+  EXPECT_EQ(log.messages, std::vector<std::string>{"music: libmodplug refused the module"});
   EXPECT_FALSE(music_load_memory(0, nullptr, 8514));
   EXPECT_EQ(music_play(0), 0);
 }

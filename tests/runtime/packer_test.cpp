@@ -11,13 +11,11 @@
 
 #include <lzma/LzmaEnc.h>
 
+#include "runtime/lzma_allocator.h"
 #include "runtime/packer.h"
+#include "tests/runtime/log_capture.h"
 
 namespace {
-
-void* alloc(void*, size_t size) { return std::malloc(size); }
-void release(void*, void* address) { std::free(address); }
-ISzAlloc allocator = {alloc, release};
 
 constexpr int kPlainLength = 6000;
 
@@ -37,7 +35,7 @@ std::vector<std::uint8_t> pack(const std::vector<std::uint8_t>& data, bool end_m
   std::vector<std::uint8_t> out(LZMA_PROPS_SIZE + data.size() * 2 + 1024);
   SizeT stream = out.size() - LZMA_PROPS_SIZE, props_size = LZMA_PROPS_SIZE;
   const SRes r = LzmaEncode(out.data() + LZMA_PROPS_SIZE, &stream, data.data(), data.size(), &props, out.data(),
-                            &props_size, end_mark ? 1 : 0, nullptr, &allocator, &allocator);
+                            &props_size, end_mark ? 1 : 0, nullptr, &lzma_allocator, &lzma_allocator);
   EXPECT_EQ(r, SZ_OK);
   out.resize(LZMA_PROPS_SIZE + stream);
   return out;
@@ -84,8 +82,11 @@ TEST_P(Unpack, GivesTheOutcome) {
   std::memcpy(source.get(), packed.data(), packed.size());
   auto target = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(c.target));
 
+  LogCapture log;
   const int got = unpack_memory(source.get(), static_cast<int>(packed.size()), target.get(), c.target, c.method);
   EXPECT_EQ(got, c.expected);
+  EXPECT_EQ(log.messages, got < 0 ? std::vector<std::string>{"packer: the packed data would not unpack"}
+                                  : std::vector<std::string>{});
   if (got > 0) {
     EXPECT_EQ(std::memcmp(target.get(), data.data(), static_cast<std::size_t>(got)), 0);
   }

@@ -15,6 +15,7 @@
 #include "runtime/j2k_stream.h"
 #include "runtime/picture.h"
 #include "tests/assets/png_fixture.h"
+#include "tests/runtime/log_capture.h"
 
 namespace {
 
@@ -275,7 +276,9 @@ TEST(PictureLoadMemory, NullOrUnknownDataMakesNoSprite) {
   const Bytes text(64, 'x');
   auto block = std::make_unique<std::uint8_t[]>(text.size());
   std::memcpy(block.get(), text.data(), text.size());
+  LogCapture log;
   EXPECT_EQ(sprite_load_memory(1000, block.get(), 64), 0);
+  EXPECT_EQ(log.messages, std::vector<std::string>{"picture: no decoder takes the data"});
   EXPECT_EQ(sprite_find(1000), nullptr);
   // A BMP signature with a reserved word set is no BMP, and nothing else takes it either.
   Bytes b = bmp_24bit();
@@ -291,7 +294,9 @@ TEST(PictureLoadMemory, AGreyCodestreamIsRefused) {
   picture_register_j2k();
   const Bytes grey = j2k(1, 8);
   ASSERT_GT(grey.size(), 4u);
+  LogCapture log;
   EXPECT_EQ(sprite_load_memory(1000, grey.data(), static_cast<int>(grey.size())), 0);
+  EXPECT_EQ(log.messages, std::vector<std::string>{"picture: the decoder refused the data"});
   picture_release();
 }
 

@@ -141,7 +141,7 @@ class SdlRender : public testing::TestWithParam<Case> {
     // Uploaded one after the other, so the shelf packer puts them side by side in one page.
     for (const auto& [n, p] : {std::pair{1, &varied}, {2, &keyed}, {3, &blocks}, {5, &neighbour}, {4, &unique},
                                {6, &neighbour}}) {
-      side->texture_set(n, p->width, p->height, p->rgba.data());
+      side->texture_set(n, p->width, p->height, p->rgba);
     }
   }
   static void TearDownTestSuite() { side.reset(); }

@@ -1,0 +1,58 @@
+// The card's numbers in one place: the object numbers the program chooses, the sizes of its
+// pictures and words, and where each is drawn on a screen of any size. The program, the asset
+// preparation, the benchmarks and the tests all read them from here. Header only: no code.
+#pragma once
+
+// Object numbers. Making an object under a used number replaces it, so these never overlap
+// within one kind.
+inline constexpr int sprite_first_flake = 0;  // sprites 0 to 4: the snowflake tiles
+inline constexpr int sprite_happy = 5;
+inline constexpr int sprite_holidays = 6;
+inline constexpr int sprite_banner = 11;
+inline constexpr int sprite_background = 1000;
+inline constexpr int image_first_tile = 1;  // image k + 1 holds tile k
+inline constexpr int image_scratch = 100;
+inline constexpr int image_banner = 101;
+inline constexpr int font_words = 0;
+inline constexpr int music_carol = 0;
+
+// The run ends after this frame (32 seconds at 60 Hz).
+inline constexpr int last_frame = 1920;
+
+// Sizes. The flake sheet holds five square tiles side by side; tile k starts at column size * k.
+inline constexpr int picture_width = 800;
+inline constexpr int picture_height = 600;
+inline constexpr int flake_tile_size = 32;
+inline constexpr int flake_tile_count = 5;
+inline constexpr int flake_sheet_width = flake_tile_size * flake_tile_count;
+inline constexpr int flake_sheet_height = flake_tile_size;
+inline constexpr int banner_width = 550;
+inline constexpr int banner_height = 118;
+inline constexpr int banner_bottom_gap = 2;  // rows of screen left below the banner
+inline constexpr int happy_width = 256;
+inline constexpr int holidays_width = 310;
+inline constexpr int word_height = 80;
+inline constexpr int word_font_points = 50;
+
+// Positions of top-left corners. Halves of the screen truncate toward zero, so a screen of odd
+// size puts the picture half a pixel left of (or above) its centre.
+struct CardPoint {
+  int x;
+  int y;
+  friend constexpr bool operator==(CardPoint, CardPoint) = default;
+};
+// The picture, centred on the screen (cut off on every side of a smaller screen).
+constexpr CardPoint background_position(int screen_width, int screen_height) {
+  return {screen_width / 2 - picture_width / 2, screen_height / 2 - picture_height / 2};
+}
+// " Happy" in the picture's bottom-left corner, "Holidays !!!" in its bottom-right corner.
+constexpr CardPoint happy_position(int screen_width, int screen_height) {
+  return {screen_width / 2 - picture_width / 2, screen_height / 2 + picture_height / 2 - word_height};
+}
+constexpr CardPoint holidays_position(int screen_width, int screen_height) {
+  return {screen_width / 2 + picture_width / 2 - holidays_width, screen_height / 2 + picture_height / 2 - word_height};
+}
+// The banner, centred across the bottom of the screen.
+constexpr CardPoint banner_position(int screen_width, int screen_height) {
+  return {screen_width / 2 - banner_width / 2, screen_height - banner_height - banner_bottom_gap};
+}
