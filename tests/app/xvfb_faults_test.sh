@@ -3,6 +3,8 @@
 # end with exit code 0, nothing on stderr, the cursor shown again and no card process left.
 # Usage: xvfb_faults_test.sh <card binary> <cursor_check>
 set -u
+# A private Xvfb that takes a free display number itself (no race between parallel tests).
+xvfb_run="$(cd "$(dirname "$0")/.." && pwd)/xvfb_run.sh"
 card=$1
 cursor_check=$2
 work=$(mktemp -d)
@@ -81,7 +83,7 @@ finish focus "$lost"
 kill $other_pid
 INNER
 sed -i "1i work=\$2" "$work/main.sh"
-xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$work/main.sh" "$card" "$work" "$cursor_check"
+bash "$xvfb_run" "-screen 0 1024x768x24 -noreset" bash "$work/main.sh" "$card" "$work" "$cursor_check"
 if [[ "$(cat "$work/running.cursor")" == hidden* ]]; then pass "cursor hidden while the card runs"; else
   fail "cursor while the card runs: $(cat "$work/running.cursor")"; fi
 check nosound "no sound driver, Escape" 1000
@@ -104,7 +106,7 @@ finish run "$(escape)"
 INNER
   sed -i "1i work=\$2" "$work/screen.sh"
   rm -f "$work"/run.*
-  xvfb-run -a -s "-screen 0 $screen -noreset" bash "$work/screen.sh" "$card" "$work" "$cursor_check"
+  bash "$xvfb_run" "-screen 0 $screen -noreset" bash "$work/screen.sh" "$card" "$work" "$cursor_check"
   size=${screen%x*}
   if grep -q "Geometry: $size" "$work/geometry.txt"; then pass "$screen: full-screen window of $size"; else
     fail "$screen: window $(tr '\n' ' ' <"$work/geometry.txt")"; fi

@@ -7,6 +7,8 @@
 # machine without a sound card (CI) that is ALSA failing to open, and stderr must stay empty.
 # Usage: xvfb_music_test.sh <card> <module_to_wav> <music.mod> <background.j2k> <background_check>
 set -u
+# A private Xvfb that takes a free display number itself (no race between parallel tests).
+xvfb_run="$(cd "$(dirname "$0")/.." && pwd)/xvfb_run.sh"
 card=$1
 to_wav=$2
 module=$3
@@ -35,7 +37,7 @@ sleep 3
 kill -TERM $pid
 wait $pid; echo $? > "$work/plain.rc"
 INNER
-xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash "$work/session.sh" "$card" "$work"
+bash "$xvfb_run" "-screen 0 1920x1080x24 -noreset" bash "$work/session.sh" "$card" "$work"
 
 if [ "$(cat "$work/card.rc" 2>/dev/null)" = 0 ] && [ ! -s "$work/card.err" ]; then
   pass "run with disk audio: exit 0, nothing on stderr"

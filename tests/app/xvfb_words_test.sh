@@ -6,6 +6,8 @@
 # write no cache of its own (the system's font cache is used). KEEP_SHOTS=<folder> keeps the
 # two screenshots.
 set -u
+# A private Xvfb that takes a free display number itself (no race between parallel tests).
+xvfb_run="$(cd "$(dirname "$0")/.." && pwd)/xvfb_run.sh"
 card=$1
 check=$2
 work=$(mktemp -d)
@@ -33,7 +35,7 @@ echo "Xft.dpi: 144" | xrdb -nocpp -merge
 xrdb -query > "$work/xrdb.txt"
 shot scaled 144
 INNER
-xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash "$work/session.sh" "$card" "$work" "$check"
+bash "$xvfb_run" "-screen 0 1920x1080x24 -noreset" bash "$work/session.sh" "$card" "$work" "$check"
 
 for run in plain scaled; do
   rc=$(cat "$work/$run.rc" 2>/dev/null)

@@ -9,6 +9,8 @@
 #      package name, its own flakes in the binary; and a folder whose flakes break a rule stops the
 #      command with the file, the rule and the figure.
 set -u
+# A private Xvfb that takes a free display number itself (no race between parallel tests).
+xvfb_run="$(cd "$(dirname "$0")/.." && pwd)/xvfb_run.sh"
 build=$1
 source=$2
 card_folder=$3
@@ -68,7 +70,7 @@ wait $pid; rc=$?
 echo "$rc $(( ($(date +%s%N) - down) / 1000000 ))" > "$2/run.txt"
 INNER
   rm -f "$work/run.txt" "$work/window.txt"
-  xvfb-run -a -s "-screen 0 1366x768x24 -noreset" bash "$work/session.sh" "$1" "$work"
+  bash "$xvfb_run" "-screen 0 1366x768x24 -noreset" bash "$work/session.sh" "$1" "$work"
   cat "$work/run.txt" 2>/dev/null || echo "none"
 }
 
