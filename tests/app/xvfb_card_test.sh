@@ -4,18 +4,12 @@
 # place. With "full": also the whole 1920-frame run, which ends by itself and is paced by the
 # display (at least 30 s at 60 Hz; the frame rate itself is measured by the benchmarks, not here).
 set -u
-# A private Xvfb that takes a free display number itself (no race between parallel tests).
-xvfb_run="$(cd "$(dirname "$0")/.." && pwd)/xvfb_run.sh"
+. "$(dirname "$0")/../xvfb_common.sh"
 card=$1
 banner=$2
 check=$3
 mode=${4:-}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 export SDL_AUDIODRIVER=dummy
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
 
 lines() { grep -c '' "$1"; }
 

@@ -3,16 +3,10 @@
 # end with exit code 0, nothing on stderr, the cursor shown again and no card process left.
 # Usage: xvfb_faults_test.sh <card binary> <cursor_check>
 set -u
-# A private Xvfb that takes a free display number itself (no race between parallel tests).
-xvfb_run="$(cd "$(dirname "$0")/.." && pwd)/xvfb_run.sh"
+. "$(dirname "$0")/../xvfb_common.sh"
 card=$1
 cursor_check=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 export SDL_AUDIODRIVER=dummy
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
 
 # The session scripts below run inside one server each and write <name>.rc, <name>.ms (from the
 # fault to the exit), <name>.err, <name>.cursor (after the exit) and <name>.left (card processes

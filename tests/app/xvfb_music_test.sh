@@ -7,18 +7,12 @@
 # machine without a sound card (CI) that is ALSA failing to open, and stderr must stay empty.
 # Usage: xvfb_music_test.sh <card> <module_to_wav> <music.mod> <background.j2k> <background_check>
 set -u
-# A private Xvfb that takes a free display number itself (no race between parallel tests).
-xvfb_run="$(cd "$(dirname "$0")/.." && pwd)/xvfb_run.sh"
+. "$(dirname "$0")/../xvfb_common.sh"
 card=$1
 to_wav=$2
 module=$3
 background=$4
 check=$5
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
 
 chunk=16384              # the device's buffer: 4096 frames of 16-bit stereo
 compare=$((44100 * 4 * 10))  # 10 s

@@ -6,17 +6,11 @@
 # write no cache of its own (the system's font cache is used). KEEP_SHOTS=<folder> keeps the
 # two screenshots.
 set -u
-# A private Xvfb that takes a free display number itself (no race between parallel tests).
-xvfb_run="$(cd "$(dirname "$0")/.." && pwd)/xvfb_run.sh"
+. "$(dirname "$0")/../xvfb_common.sh"
 card=$1
 check=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 # A driver that does not exist: the sound output cannot open and the music does not play.
 export SDL_AUDIODRIVER=no-sound-here
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
 
 cat >"$work/session.sh" <<'INNER'
 set -u

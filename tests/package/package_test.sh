@@ -9,18 +9,12 @@
 #      package name, its own flakes in the binary; and a folder whose flakes break a rule stops the
 #      command with the file, the rule and the figure.
 set -u
-# A private Xvfb that takes a free display number itself (no race between parallel tests).
-xvfb_run="$(cd "$(dirname "$0")/.." && pwd)/xvfb_run.sh"
+. "$(dirname "$0")/../xvfb_common.sh"
 build=$1
 source=$2
 card_folder=$3
 own_build=$4
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 export SDL_AUDIODRIVER=dummy
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
 check() {  # check <description> <command...>
   local what=$1
   shift
