@@ -3,8 +3,6 @@
 // decoded blocks, unpacked module and sprites, gives the input files back.
 #include <gtest/gtest.h>
 
-#include <lzma/LzmaDec.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -16,8 +14,8 @@
 #include "assets/sprite_preparation.h"
 #include "runtime/data.h"
 #include "runtime/image.h"
-#include "runtime/lzma_allocator.h"
 #include "runtime/memory.h"
+#include "runtime/packer.h"
 #include "tests/assets/card_fixture.h"
 #include "tests/runtime/headless_screen.h"
 
@@ -61,13 +59,14 @@ TEST_F(GeneratedCard, TheMusicBlockUnpacksToTheModule) {
   ASSERT_NE(packed, nullptr);
   EXPECT_EQ(data_cursor(), card_data.flake_sheet) << "exactly the block's strings are consumed";
 
+  // Unpacked by the card's own unpacker.
+  packer_init();
+  packer_register_lzma();
   std::vector<std::uint8_t> unpacked(module.size());
-  SizeT out_length = unpacked.size();
-  SizeT in_length = static_cast<SizeT>(card_data.music_packed_length) - LZMA_PROPS_SIZE;
-  ELzmaStatus status;
-  ASSERT_EQ(LzmaDecode(unpacked.data(), &out_length, packed + LZMA_PROPS_SIZE, &in_length, packed, LZMA_PROPS_SIZE,
-                       LZMA_FINISH_ANY, &status, &lzma_allocator),
-            SZ_OK);
+  EXPECT_EQ(unpack_memory(packed, card_data.music_packed_length, unpacked.data(), static_cast<int>(unpacked.size()),
+                          packer_lzma),
+            static_cast<int>(module.size()));
+  packer_release();
   EXPECT_EQ(unpacked, module);
 }
 
