@@ -1,10 +1,8 @@
 // The yardstick for the card's start-up: the least an SDL program does before its first picture
 // shows, full-screen: SDL up, a window made full-screen at the display's size, an accelerated
-// renderer with vsync, one 2048 x 2048 texture uploaded and drawn, one present. Timed with
-// first_present_shim (see bench/startup.sh).
+// renderer with vsync, one clear, one present. Timed with first_present_shim (see
+// bench/startup.sh).
 #include <SDL.h>
-
-#include <vector>
 
 int main() {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
@@ -12,14 +10,9 @@ int main() {
   SDL_GetDesktopDisplayMode(0, &mode);
   SDL_Window* window = SDL_CreateWindow("minimal", 0, 0, mode.w, mode.h, SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  SDL_Texture* texture =
-      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 2048, 2048);
-  const std::vector<Uint8> pixels(2048u * 2048u * 4u, 128);
-  SDL_UpdateTexture(texture, nullptr, pixels.data(), 2048 * 4);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
-  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
   SDL_RenderPresent(renderer);
-  SDL_DestroyTexture(texture);
   SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);
   SDL_Quit();

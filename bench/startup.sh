@@ -1,22 +1,40 @@
 #!/usr/bin/env bash
-# Start-up time to the first presented picture: the card beside a minimal SDL program, alternating,
-# in one Xvfb server at 1920 x 1080. Prints each run and the medians in ms.
-# Usage: xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash bench/startup.sh <build> [runs]
+# Start-up to the first presented picture: each card beside a minimal SDL program (window,
+# renderer, clear, present), alternating, in one Xvfb server at 1920 x 1080. For each program it
+# prints every run and the medians of: "start", ms from before exec to the first present; and the
+# program's own work from the renderer's creation to the first present: "own" wall ms, "cpu" ms of
+# the process (all threads), "faults" minor page faults.
+# Usage: xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash bench/startup.sh <build> [runs] [card...]
+# The cards default to <build>/app/snowcard_a; name others (an older build, say) to compare them.
 set -eu
-build=$1
+build=$(realpath "$1")
 runs=${2:-7}
+shift $(($# < 2 ? $# : 2))
+cards=("$@")
+[ ${#cards[@]} -gt 0 ] || cards=("$build/app/snowcard_a")
 shim=$build/bench/libfirst_present_shim.so
-time_to_present() {
-  local start end
-  start=$(date +%s%N)
-  end=$(SDL_AUDIODRIVER=dummy LD_PRELOAD=$shim "$1" 2>/dev/null | tail -1)
-  echo $(( (end - start) / 1000000 ))
-}
-card=(); minimal=()
+programs=("$build/bench/sdl_minimal_start" "${cards[@]}")
+declare -A start own cpu faults
 for ((i = 0; i < runs; i++)); do
-  minimal+=("$(time_to_present "$build/bench/sdl_minimal_start")")
-  card+=("$(time_to_present "$build/app/snowcard_a")")
+  for p in "${programs[@]}"; do
+    t0=$(date +%s%N)
+    out=$(SDL_AUDIODRIVER=dummy LD_PRELOAD=$shim "$p" 2>/dev/null)
+    read -r wall0 cpu0 flt0 <<<"$(head -1 <<<"$out")"
+    read -r wall1 cpu1 flt1 <<<"$(tail -1 <<<"$out")"
+    start[$p]+=" $(( (wall1 - t0) / 1000000 ))"
+    own[$p]+=" $(( (wall1 - wall0) / 100000 ))"  # tenths of a ms
+    cpu[$p]+=" $(( (cpu1 - cpu0) / 100000 ))"
+    faults[$p]+=" $(( flt1 - flt0 ))"
+  done
 done
 median() { printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"; }
-echo "minimal: ${minimal[*]} -> median $(median "${minimal[@]}") ms"
-echo "card:    ${card[*]} -> median $(median "${card[@]}") ms"
+tenths() { local out=""; for v in "$@"; do out+=" $(( v / 10 )).$(( v % 10 ))"; done; echo "$out"; }
+base=$(median ${start[${programs[0]}]})
+for p in "${programs[@]}"; do
+  s=$(median ${start[$p]})
+  echo "$p"
+  echo "  start: ${start[$p]} -> median $s ms ($(awk -v a="$s" -v b="$base" 'BEGIN { printf "%.2f", a / b }')x the minimal)"
+  echo "  own:   $(tenths ${own[$p]}) -> median$(tenths "$(median ${own[$p]})") ms"
+  echo "  cpu:   $(tenths ${cpu[$p]}) -> median$(tenths "$(median ${cpu[$p]})") ms"
+  echo "  faults: ${faults[$p]} -> median $(median ${faults[$p]})"
+done

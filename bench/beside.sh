@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The card beside its yardsticks on one Xvfb server, alternating, so that outside load hits both:
+#   fps:  unpaced frames per second (every sleep of the main thread skipped, presents counted by
+#         bench/unpaced_shim.c), CPU time per frame (all threads) and peak RSS, of the card's whole
+#         run against SDL's testsprite2 at 1920 x 1080 (package libsdl2-tests) run for `seconds`;
+#   cpu:  CPU time and peak RSS of a paced run of `seconds`, stopped with SIGTERM, against xsnow
+#         (package xsnow) stopped with SIGINT.
+# Usage: xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash bench/beside.sh fps|cpu <build> [rounds] [seconds] [card...]
+# The cards default to <build>/app/snowcard_a. Every card runs with SDL's dummy audio output, so
+# that the music is rendered as on a machine with sound.
+set -eu
+mode=$1
+build=$(realpath "$2")
+rounds=${3:-3}
+seconds=${4:-20}
+shift $(($# < 4 ? $# : 4))
+cards=("$@")
+[ ${#cards[@]} -gt 0 ] || cards=("$build/app/snowcard_a")
+tests=/usr/libexec/installed-tests/SDL2
+log=$(mktemp)
+trap 'rm -f "$log" "$log".*' EXIT
+
+# Runs a program for `seconds`, then sends it `signal`; prints "user+sys seconds, peak RSS kB".
+timed() {
+  local signal=$1
+  shift
+  # A background job starts with SIGINT ignored; the program gets it back.
+  /usr/bin/time -o "$log.time" -f '%U %S %M' env --default-signal=INT "$@" >"$log.out" 2>"$log.err" &
+  local pid=$!
+  sleep "$seconds"
+  pkill -"$signal" -P "$pid" || true
+  wait "$pid" || true
+  # The last line: a program ended by a signal has a line about it first.
+  tail -1 "$log.time" | awk '{ printf "cpu %.2f s = %.2f core, peak RSS %d kB", $1 + $2, ($1 + $2) / '"$seconds"', $3 }'
+}
+
+# The unpaced shim's line and the CPU per frame: "<frames> frames, <fps> fps, <ms> CPU ms/frame".
+per_frame() {
+  local line
+  line=$(grep -o 'unpaced: .*' "$log.err" | tail -1)
+  tail -1 "$log.time" | awk -v l="${line#unpaced: }" '{ split(l, f, " "); printf "%s, %.2f CPU ms/frame, peak RSS %d kB", l, ($1 + $2) * 1000 / f[1], $3 }'
+}
+
+for ((r = 1; r <= rounds; r++)); do
+  case $mode in
+    fps)
+      (cd "$tests" && timed INT env LD_PRELOAD="$build/bench/libunpaced_shim.so" ./testsprite2 --geometry 1920x1080 \
+        --fullscreen-desktop --blend blend --cyclealpha 515 >/dev/null)
+      echo "  round $r testsprite2: $(per_frame)"
+      for c in "${cards[@]}"; do
+        /usr/bin/time -o "$log.time" -f '%U %S %M' env SDL_AUDIODRIVER=dummy LD_PRELOAD="$build/bench/libunpaced_shim.so" \
+          "$c" >/dev/null 2>"$log.err" || true
+        echo "  round $r $c: $(per_frame)"
+      done
+      ;;
+    cpu)
+      echo "  round $r xsnow: $(timed INT /usr/games/xsnow -nomenu)"
+      for c in "${cards[@]}"; do echo "  round $r $c: $(timed TERM env SDL_AUDIODRIVER=dummy "$c")"; done
+      ;;
+    *) echo "fps or cpu" >&2; exit 2 ;;
+  esac
+done
