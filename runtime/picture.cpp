@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "runtime/log.h"
-#include "runtime/memory.h"
 #include "runtime/services.h"
 #include "runtime/sprite.h"
 
@@ -44,22 +43,8 @@ int sprite_load_memory(int sprite, const std::uint8_t* address, int length) {
     sprite_free(sprite);
     return 0;
   }
-  const std::size_t pixels = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
-  std::vector<std::uint8_t> rgba;
-  try {
-    memory_may_fail("picture", sprite, pixels * 4);
-    rgba.resize(pixels * 4);
-  } catch (const std::bad_alloc&) {
-    sprite_free(sprite);
-    return 0;
-  }
-  for (std::size_t i = 0; i < pixels; ++i) {
-    rgba[i * 4] = picture.rgb[i * 3];
-    rgba[i * 4 + 1] = picture.rgb[i * 3 + 1];
-    rgba[i * 4 + 2] = picture.rgb[i * 3 + 2];
-    rgba[i * 4 + 3] = 255;
-  }
-  if (!sprite_create_from_pixels(sprite, picture.width, picture.height, rgba)) {
+  // The picture's pixels go straight into the sprite's own, opaque.
+  if (!sprite_create_from_rgb(sprite, picture.width, picture.height, picture.rgb)) {
     sprite_free(sprite);
     return 0;
   }

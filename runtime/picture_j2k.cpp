@@ -72,8 +72,19 @@ bool j2k_decode(std::span<const std::uint8_t> data, Image& out) {
   const std::size_t pixels = static_cast<std::size_t>(width) * height;
   memory_may_fail("picture", -1, pixels * 3);
   result.rgb.resize(pixels * 3);
-  for (std::size_t i = 0; i < pixels; ++i) {
-    for (int k = 0; k < 3; ++k) result.rgb[i * 3 + k] = to_8_bits(image->comps[k].data[i], image->comps[k]);
+  const opj_image_comp_t* c = image->comps;
+  if (c[0].prec == 8 && c[1].prec == 8 && c[2].prec == 8 && !c[0].sgnd && !c[1].sgnd && !c[2].sgnd) {
+    // The usual picture: samples already in 0..255 (the clamp only guards the ends).
+    std::uint8_t* to = result.rgb.data();
+    for (std::size_t i = 0; i < pixels; ++i, to += 3) {
+      to[0] = static_cast<std::uint8_t>(std::clamp(c[0].data[i], 0, 255));
+      to[1] = static_cast<std::uint8_t>(std::clamp(c[1].data[i], 0, 255));
+      to[2] = static_cast<std::uint8_t>(std::clamp(c[2].data[i], 0, 255));
+    }
+  } else {
+    for (std::size_t i = 0; i < pixels; ++i) {
+      for (int k = 0; k < 3; ++k) result.rgb[i * 3 + k] = to_8_bits(c[k].data[i], c[k]);
+    }
   }
   out = std::move(result);
   return true;

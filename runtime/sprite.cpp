@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "runtime/memory.h"
@@ -13,30 +15,53 @@
 
 namespace {
 
+// Leaves new bytes unset: every sprite's pixels are written in full as soon as they are made, so
+// zeroing them first would only cost one more pass over the memory.
+template <class T>
+struct Unset : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = Unset<U>;
+  };
+  Unset() = default;
+  template <class U>
+  Unset(const Unset<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 struct Entry {
   Sprite sprite;
-  std::vector<std::uint8_t> data;
+  std::vector<std::uint8_t, Unset<std::uint8_t>> data;
+  bool stale = false;  // pixels changed since the texture last took them
 };
 
 std::map<int, Entry> sprites;
 
-bool upload(int number, const Entry& e) {
+bool upload(int number, Entry& e) {
+  e.stale = false;
   return platform::current().texture_set(number, e.sprite.width, e.sprite.height, e.data);
 }
 
-// A new entry, every pixel byte 0; null (and the number left empty) when there is no screen or no
-// memory for it.
+// A new entry whose pixel bytes the caller fills; null (and the number left empty) when there is
+// no screen or no memory for it.
 Entry* make(int number, int width, int height, int mode) {
   if (!screen_is_open() || width <= 0 || height <= 0) return nullptr;
   // The screen frees the pictures when it closes and has them given again after a device reset.
   screen_set_pictures({sprite_free_all, sprite_upload_all});
   sprite_free(number);
-  std::vector<std::uint8_t> data;
+  std::vector<std::uint8_t, Unset<std::uint8_t>> data;
   Entry* made = nullptr;
   try {
     const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     memory_may_fail("sprite", number, bytes);
-    data.assign(bytes, 0);
+    data.resize(bytes);
     made = &sprites[number];
   } catch (const std::bad_alloc&) {
     return nullptr;
@@ -53,7 +78,7 @@ Entry* make(int number, int width, int height, int mode) {
 }
 
 // A sprite whose texture cannot be made is not kept: 1 when it was, else 0 and the number empty.
-int give_texture(int number, const Entry& e) {
+int give_texture(int number, Entry& e) {
   if (upload(number, e)) return 1;
   sprite_free(number);
   return 0;
@@ -67,9 +92,12 @@ bool box_visible(int x, int y, int w, int h) {
 }
 
 void draw(int number, int x, int y, int intensity, bool keyed) {
-  const Sprite* s = sprite_find(number);
-  if (s == nullptr || !screen_is_active()) return;
+  auto it = sprites.find(number);
+  if (it == sprites.end() || !screen_is_active()) return;
+  const Sprite* s = &it->second.sprite;
   if (!box_visible(x, y, s->display_width, s->display_height)) return;
+  // Changed pixels reach the texture at the sprite's next draw, once however often they changed.
+  if (it->second.stale && !give_texture(number, it->second)) return;
   platform::Quad q;
   q.texture = number;
   q.x = x;
@@ -87,7 +115,10 @@ void draw(int number, int x, int y, int intensity, bool keyed) {
 int sprite_create(int sprite, int width, int height, int mode) {
   Entry* e = make(sprite, width, height, mode);
   if (e == nullptr) return 0;
-  for (std::size_t i = 3; i < e->data.size(); i += 4) e->data[i] = 255;
+  for (std::size_t i = 0; i < e->data.size(); i += 4) {
+    e->data[i] = e->data[i + 1] = e->data[i + 2] = 0;
+    e->data[i + 3] = 255;
+  }
   return give_texture(sprite, *e);
 }
 
@@ -99,6 +130,20 @@ int sprite_create_from_pixels(int sprite, int width, int height, std::span<const
   return give_texture(sprite, *e);
 }
 
+int sprite_create_from_rgb(int sprite, int width, int height, std::span<const std::uint8_t> rgb) {
+  if (rgb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) return 0;
+  Entry* e = make(sprite, width, height, 0);
+  if (e == nullptr) return 0;
+  std::uint8_t* to = e->data.data();
+  for (std::size_t from = 0; from < rgb.size(); from += 3, to += 4) {
+    to[0] = rgb[from];
+    to[1] = rgb[from + 1];
+    to[2] = rgb[from + 2];
+    to[3] = 255;
+  }
+  return give_texture(sprite, *e);
+}
+
 Sprite* sprite_find(int sprite) {
   auto it = sprites.find(sprite);
   return it == sprites.end() ? nullptr : &it->second.sprite;
@@ -106,7 +151,7 @@ Sprite* sprite_find(int sprite) {
 
 void sprite_pixels_changed(int sprite) {
   auto it = sprites.find(sprite);
-  if (it != sprites.end()) give_texture(sprite, it->second);
+  if (it != sprites.end()) it->second.stale = true;
 }
 
 void sprite_free(int sprite) {
@@ -123,7 +168,7 @@ void sprite_free_all() {
 
 void sprite_upload_all() {
   std::vector<int> lost;
-  for (const auto& [number, e] : sprites)
+  for (auto& [number, e] : sprites)
     if (!upload(number, e)) lost.push_back(number);
   for (int number : lost) sprite_free(number);
 }
@@ -156,5 +201,5 @@ void sprite_set_color_key(int sprite, std::uint32_t key) {
   }
   e.sprite.has_key = true;
   e.sprite.key = key & 0xFFFFFF;
-  give_texture(sprite, e);
+  e.stale = true;
 }

@@ -25,10 +25,14 @@ int sprite_create(int sprite, int width, int height, int mode);
 // Makes sprite `sprite` from R, G, B, A pixels (copied), alpha kept as given. Needs an open screen;
 // fails as sprite_create does.
 int sprite_create_from_pixels(int sprite, int width, int height, std::span<const std::uint8_t> rgba);
+// Makes sprite `sprite` from R, G, B pixels (24-bit, top row first), every pixel opaque. Needs an
+// open screen; fails as sprite_create does.
+int sprite_create_from_rgb(int sprite, int width, int height, std::span<const std::uint8_t> rgb);
 // The sprite under `sprite`, or null.
 Sprite* sprite_find(int sprite);
-// Shows the sprite's changed pixels from its next draw on. A sprite whose texture cannot take them
-// is freed, here and wherever pixels are given to the platform again.
+// Shows the sprite's changed pixels from its next draw on: the texture takes them at that draw,
+// once for any number of changes before it. A sprite whose texture cannot take them is freed,
+// there and wherever pixels are given to the platform again.
 void sprite_pixels_changed(int sprite);
 void sprite_free(int sprite);
 void sprite_free_all();

@@ -200,13 +200,16 @@ TEST_F(DrawTest, AnEmptyImageNumberDrawsNothing) {
   EXPECT_EQ(show(pixel_of(8, 0, 0)), show({0, 0, 0, 255}));
 }
 
-TEST_F(DrawTest, TheDeviceGetsTheNewPixelsAtTheEnd) {
+// The device takes the drawn pixels once, at the sprite's first draw after draw_end.
+TEST_F(DrawTest, TheDeviceGetsTheNewPixelsAtTheNextDrawAfterTheEnd) {
   ASSERT_EQ(sprite_create(9, 2, 1, sprite_mode_alpha), 1);
   sprite_begin_drawing(9);
   draw_set_mode(draw_mode_all_channels);
   draw_box(1, 0, 1, 1, make_rgba(1, 2, 3, 4));
+  sprite_draw(9, 0, 0);
   EXPECT_EQ(screen.side.textures[9].rgba, filled(2, 1, {0, 0, 0, 255})) << "not before draw_end";
   draw_end();
+  sprite_draw(9, 0, 0);
   EXPECT_EQ(screen.side.textures[9].rgba, (std::vector<std::uint8_t>{0, 0, 0, 255, 1, 2, 3, 4}));
 }
 

@@ -129,6 +129,7 @@ TEST_F(SpritePreparation, EveryAlphaIsZeroOr255AndTheDeviceHasThePixels) {
     }
     EXPECT_GT(transparent, 0);
     EXPECT_GT(opaque, 0);
+    sprite_draw_keyed(sprite, 0, 0);  // the device takes the pixels at the sprite's next draw
     EXPECT_EQ(screen.side.textures[sprite].rgba, pixels);
   }
 }

@@ -112,6 +112,8 @@ TEST(SpriteColorKey, OnlyTheExactKeyColourTurnsTransparent) {
   ASSERT_TRUE(sprite_create_from_pixels(9, 4, 1, px));
   sprite_set_color_key(9, 0xFF000000u);  // the alpha byte of the key plays no part
   const std::vector<std::uint8_t> want = {0, 0, 0, 0, 0, 0, 1, 255, 1, 1, 1, 255, 255, 255, 255, 255};
+  EXPECT_EQ(std::vector<std::uint8_t>(sprite_find(9)->pixels, sprite_find(9)->pixels + want.size()), want);
+  sprite_draw_keyed(9, 0, 0);  // the device takes the keyed pixels at the sprite's next draw
   EXPECT_EQ(s.side.textures.at(9).rgba, want);
   EXPECT_TRUE(sprite_find(9)->has_key);
 }
