@@ -4,6 +4,7 @@
 #include "assets/embed/card_folder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>

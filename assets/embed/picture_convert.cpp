@@ -8,10 +8,12 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <stdexcept>
 
 #include "assets/card_layout.h"
@@ -118,7 +120,13 @@ bool decode_jpeg(Bytes bytes, Image& out, std::string& problem) {
   jpeg_start_decompress(&info);
   out.width = static_cast<int>(info.output_width);
   out.height = static_cast<int>(info.output_height);
-  out.rgb.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 3);
+  try {
+    out.rgb.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 3);
+  } catch (const std::bad_alloc&) {
+    jpeg_destroy_decompress(&info);
+    problem = "not enough memory for its pixels";
+    return false;
+  }
   while (info.output_scanline < info.output_height) {
     JSAMPROW row = out.rgb.data() + static_cast<std::size_t>(info.output_scanline) * static_cast<std::size_t>(out.width) * 3;
     jpeg_read_scanlines(&info, &row, 1);
@@ -249,7 +257,12 @@ Image picture_cover(const Image& source, int width, int height) {
 PictureConversion convert_picture(std::string_view file, Bytes bytes, std::size_t max_bytes) {
   PictureConversion conversion;
   const std::string name(file);
-  ReadPicture read = read_picture(file, bytes);
+  ReadPicture read;
+  try {
+    read = read_picture(file, bytes);
+  } catch (const std::bad_alloc&) {
+    read.problem = "not enough memory for its pixels";
+  }
   if (!read.image) {
     conversion.errors.push_back(name + ": cannot read the picture: " + read.problem);
     return conversion;
@@ -259,19 +272,28 @@ PictureConversion convert_picture(std::string_view file, Bytes bytes, std::size_
   if (source.width == picture_width && source.height == picture_height) {
     picture = std::move(*read.image);
   } else {
-    picture = picture_cover(source, picture_width, picture_height);
+    try {
+      picture = picture_cover(source, picture_width, picture_height);
+    } catch (const std::bad_alloc&) {
+      conversion.errors.push_back(name + ": cannot scale the picture: not enough memory for " +
+                                  size_text(source.width, source.height) + " pixels");
+      return conversion;
+    }
     const double scale = std::max(static_cast<double>(picture_width) / source.width,
                                   static_cast<double>(picture_height) / source.height);
     const long scaled_w = std::lround(source.width * scale), scaled_h = std::lround(source.height * scale);
-    std::string cut;
+    std::string what = name + ": " + size_text(source.width, source.height) + ", not 800 x 600: ";
+    if (scaled_w != source.width || scaled_h != source.height) {
+      char factor[32];
+      std::snprintf(factor, sizeof factor, "%.3f", scale);
+      what += std::string("scaled by ") + factor + " to " + size_text(scaled_w, scaled_h);
+      if (scaled_w > picture_width || scaled_h > picture_height) what += ", then ";
+    }
     if (scaled_w > picture_width)
-      cut = ", cut to 800 x 600 around its centre (" + std::to_string(scaled_w - picture_width) + " columns off, half each side)";
+      what += "cut to 800 x 600 around its centre (" + std::to_string(scaled_w - picture_width) + " columns off, half each side)";
     if (scaled_h > picture_height)
-      cut = ", cut to 800 x 600 around its centre (" + std::to_string(scaled_h - picture_height) + " rows off, half above, half below)";
-    char factor[32];
-    std::snprintf(factor, sizeof factor, "%.3f", scale);
-    conversion.notes.push_back(name + ": " + size_text(source.width, source.height) + ", not 800 x 600: scaled by " +
-                               factor + " to " + size_text(scaled_w, scaled_h) + cut);
+      what += "cut to 800 x 600 around its centre (" + std::to_string(scaled_h - picture_height) + " rows off, half above, half below)";
+    conversion.notes.push_back(what);
   }
 
   try {

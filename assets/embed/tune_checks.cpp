@@ -5,6 +5,7 @@
 #include "assets/embed/tune_checks.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>

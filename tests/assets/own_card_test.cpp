@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -92,18 +93,25 @@ struct GoodFolder {
   Picture picture;
   int width, height;  // the picture's size
   Tune tune;
+  const char* scaling;  // the build's line on the picture's scaling, after "<file>: "; "" for none
+  friend void PrintTo(const GoodFolder& f, std::ostream* os) { *os << f.name; }
 };
 
 const GoodFolder good_folders[] = {
-    {"words_only", " Grüße\nFröhlich\n", Picture::none, 0, 0, Tune::none},
-    {"picture_png", nullptr, Picture::png, 800, 600, Tune::none},
-    {"picture_jpeg_scaled_up", nullptr, Picture::jpeg, 400, 300, Tune::none},
-    {"picture_bmp_scaled_down", nullptr, Picture::bmp, 1000, 750, Tune::none},
-    {"picture_png_wide_cut", nullptr, Picture::png, 1000, 600, Tune::none},
-    {"tune_mod", nullptr, Picture::none, 0, 0, Tune::mod},
-    {"tune_xm", nullptr, Picture::none, 0, 0, Tune::xm},
-    // Written on another system: a byte-order mark and CR LF line ends.
-    {"all_five", "\xEF\xBB\xBF Noël\r\nFür Anna\r\n", Picture::jpeg, 600, 800, Tune::xm},
+    {"words_only", " Grüße\nFröhlich\n", Picture::none, 0, 0, Tune::none, ""},
+    {"picture_png", nullptr, Picture::png, 800, 600, Tune::none, ""},
+    {"picture_jpeg_scaled_up", nullptr, Picture::jpeg, 400, 300, Tune::none,
+     "400 x 300, not 800 x 600: scaled by 2.000 to 800 x 600"},
+    {"picture_bmp_scaled_down", nullptr, Picture::bmp, 1000, 750, Tune::none,
+     "1000 x 750, not 800 x 600: scaled by 0.800 to 800 x 600"},
+    {"picture_png_wide_cut", nullptr, Picture::png, 1000, 600, Tune::none,
+     "1000 x 600, not 800 x 600: cut to 800 x 600 around its centre (200 columns off, half each side)"},
+    {"tune_mod", nullptr, Picture::none, 0, 0, Tune::mod, ""},
+    {"tune_xm", nullptr, Picture::none, 0, 0, Tune::xm, ""},
+    // Written on another system: a byte-order mark and CR LF line ends; a portrait photo.
+    {"all_five", "\xEF\xBB\xBF Noël\r\nFür Anna\r\n", Picture::jpeg, 600, 800, Tune::xm,
+     "600 x 800, not 800 x 600: scaled by 1.333 to 800 x 1067, then cut to 800 x 600 around its centre (467 rows "
+     "off, half above, half below)"},
 };
 
 std::string picture_name(Picture p) {
@@ -186,9 +194,12 @@ TEST_P(OwnCard, BuildsAndShowsItsWordsAndPictureAndPlaysItsTune) {
   std::string problem;
   ASSERT_TRUE(built.read(read_text(source), problem)) << problem;
 
-  // What the build says: scaling only for a picture of another size, the tune's length always.
-  const bool scaled = f.picture != Picture::none && (f.width != 800 || f.height != 600);
-  EXPECT_EQ(tool.out.find("not 800 x 600: scaled by") != std::string::npos, scaled) << tool.out;
+  // What the build says: how it scaled and cut a picture of another size, the tune's length always.
+  if (*f.scaling != '\0') {
+    EXPECT_THAT(tool.out, testing::HasSubstr((dir / picture_name(f.picture)).string() + ": " + f.scaling + "\n"));
+  } else {
+    EXPECT_THAT(tool.out, testing::Not(testing::HasSubstr("not 800 x 600")));
+  }
   EXPECT_THAT(tool.out, testing::ContainsRegex("the tune is [0-9]+:[0-9][0-9]\\.[0-9] long"));
 
   const CardSeen seen = run_card(built.card_data());
@@ -306,6 +317,7 @@ struct BrokenFolder {
   std::function<void(const fs::path& dir)> make;
   const char* file;     // the file the line begins with
   const char* pattern;  // what follows "<file>: ", as a regular expression
+  friend void PrintTo(const BrokenFolder& b, std::ostream* os) { *os << b.name; }
 };
 
 void words(const fs::path& dir, const std::string& text) { write_text(dir / "words.txt", text); }
