@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/platform/atlas.h"
+#include "runtime/platform/font_fontconfig.h"
 #include "runtime/platform/pacing.h"
 #include "runtime/platform/platform.h"
 
@@ -33,6 +34,7 @@ class SdlPlatform : public Platform {
   void cursor_show(bool shown) override;
   void screen_size(int& width, int& height) override;
   double text_dpi() override;
+  bool font_find(const std::string& family, FontFace& face) override;
   Events events_dispatch() override;
   bool keys_read(KeyStates state) override;
   DeviceState device_state() override;
@@ -87,6 +89,7 @@ class SdlPlatform : public Platform {
   bool retrace_synced_ = false;
   PresentSchedule schedule_;
   std::uint32_t audio_device_ = 0;
+  Fontconfig fontconfig_;
 };
 
 }  // namespace platform
