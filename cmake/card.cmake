@@ -33,6 +33,10 @@ function(snowcard_add_card name set_dir)
     ${CARD_COMMON}/background.j2k ${CARD_COMMON}/music.mod ${CARD_COMMON}/icon.png
     ${set_dir}/flakes.png ${set_dir}/banner.png)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${name}_data.cpp)
+  if(EMSCRIPTEN)
+    snowcard_add_web_card(${name} ${set_dir} ${CARD_COMMON} ${out} "${inputs}")
+    return()
+  endif()
   add_custom_command(
     OUTPUT ${out}
     COMMAND snowcard_embed
@@ -84,3 +88,49 @@ function(snowcard_add_card name set_dir)
   install(FILES ${desktop_dir}/${name}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT ${name})
   set_property(GLOBAL APPEND PROPERTY SNOWCARD_CARDS ${name})
 endfunction()
+
+# The card as one web page, <name>.html: the same program and data area, the page's own entry
+# point and loop (runtime/platform/web_main.cpp), and everything in the one file (the WebAssembly
+# and the data in base64), so that it runs opened from disk and loads nothing. The embedder runs
+# from the native build named by SNOWCARD_HOST_TOOLS.
+function(snowcard_add_web_card name set_dir common out inputs)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${SNOWCARD_HOST_TOOLS}/snowcard_embed
+      --background ${common}/background.j2k
+      --module ${common}/music.mod
+      --flakes ${set_dir}/flakes.png
+      --banner ${set_dir}/banner.png
+      --icon ${common}/icon.png
+      --out ${out}
+    DEPENDS ${SNOWCARD_HOST_TOOLS}/snowcard_embed ${inputs}
+    COMMENT "Embedding the assets of ${name}"
+    VERBATIM)
+  snowcard_web_page_shell(shell)
+  add_executable(${name} ${PROJECT_SOURCE_DIR}/runtime/platform/web_main.cpp ${out})
+  target_link_libraries(${name} PRIVATE snowcard_app snowcard_platform_sdl)
+  set_target_properties(${name} PROPERTIES SUFFIX .html LINK_DEPENDS ${shell})
+  target_link_options(${name} PRIVATE ${SNOWCARD_WEB_LINK_OPTIONS} --shell-file ${shell})
+  set_property(GLOBAL APPEND PROPERTY SNOWCARD_CARDS ${name})
+endfunction()
+
+# The page around the program, with the carried font's licence text in its source.
+function(snowcard_web_page_shell result)
+  set(shell ${PROJECT_BINARY_DIR}/web_page.html)
+  if(NOT EXISTS ${shell} OR ${PROJECT_SOURCE_DIR}/runtime/platform/web_page.html IS_NEWER_THAN ${shell})
+    file(READ ${PROJECT_SOURCE_DIR}/runtime/platform/web_page.html page)
+    file(READ ${SNOWCARD_EMBEDDED_FONT_LICENCE} licence)
+    string(REPLACE "</" "<\\/" licence "${licence}")
+    string(REPLACE "@FONT_LICENCE@" "${licence}" page "${page}")
+    file(WRITE ${shell} "${page}")
+  endif()
+  set(${result} ${shell} PARENT_SCOPE)
+endfunction()
+
+# One file (SINGLE_FILE), no file system, no threads; SDL's audio needs the two library functions
+# named; the HTML minifier of emscripten 3.1.6 crashes on the page (MINIFY_HTML=0).
+set(SNOWCARD_WEB_LINK_OPTIONS
+  -sSINGLE_FILE=1 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sFILESYSTEM=0
+  -sMINIFY_HTML=0 -sMALLOC=emmalloc -sEXIT_RUNTIME=0
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[$autoResumeAudioContext,$dynCall]"
+  CACHE STRING "Link options of the web pages")

@@ -3,16 +3,21 @@
 #   tools/package.sh                    snowcard-a and snowcard-b, built in build/
 #   tools/package.sh <name> <folder>    a card of your own from a folder holding flakes.png (160 x 32) and
 #                                       banner.png (550 x 118), built in build-card/; package <name> ('-' for '_')
+#   tools/package.sh web [<name> <folder>]   the same cards as web pages, out/<name>.html (tools/web.sh)
 # Options first: --out DIR (where the .deb files go, default out/), --build DIR (the build folder).
 # SNOWCARD_PACKAGE_CONTACT="Your Name <you@example.org>" in the environment names you as the maintainer.
 # An asset that breaks a rule stops the build with the file, the rule and the figure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+if [ "${1:-}" = web ]; then
+  shift
+  exec bash "$root/tools/web.sh" "$@"
+fi
 out=$root/out
 build=
 
 usage() {
-  sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 

@@ -218,4 +218,6 @@ void HeadlessPlatform::sleep_ms(int ms) {
   if (on_call) on_call(*this, "sleep");
 }
 
+bool HeadlessPlatform::threads_available() { return threads; }
+
 }  // namespace platform

@@ -51,6 +51,7 @@ class HeadlessPlatform : public Platform {
   // The face font_find offers for every family when set (a face in memory, as the web page has);
   // unset, fontconfig matches the family on this machine as the Linux side does.
   std::optional<FontFace> font_face;
+  bool threads = true;  // false: a platform without threads, as the web page is
   // Called after every recorded call, with its name, so that a test can change focus, keys or the
   // device, or make sprites, at a chosen moment of a run.
   std::function<void(HeadlessPlatform& self, const std::string& call)> on_call;
@@ -114,6 +115,7 @@ class HeadlessPlatform : public Platform {
   bool audio_open(AudioCallback callback, void* user) override;
   void audio_close() override;
   void sleep_ms(int ms) override;
+  bool threads_available() override;
 
  private:
   void record(const std::string& call);

@@ -125,6 +125,9 @@ class Platform {
   virtual void audio_close() = 0;
 
   virtual void sleep_ms(int ms) = 0;
+  // False where the program cannot start threads of its own (a web page opened from disk): the
+  // music then streams from the sound output's pull on the program's one thread.
+  virtual bool threads_available() = 0;
 };
 
 // The side the runtime talks to; set once by the program (or a test) before any service starts.

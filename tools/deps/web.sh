@@ -50,3 +50,57 @@ web_sdl2() {
     } > "$checks.part" && mv "$checks.part" "$checks"
   fi
 }
+
+# zlib's CMake file fails under emscripten (Debian's tarball has no win32/zlib1.rc, and two
+# targets both become libz.a); its own configure script builds the static library.
+web_zlib() {
+  local prefix=$1 build=$2
+  [ -f "$prefix/lib/libz.a" ] && return 0
+  deps_copy_source zlib "$build/zlib"
+  (cd "$build/zlib" && CFLAGS="$web_flags" emconfigure ./configure --static --prefix="$prefix" >&2 &&
+    emmake make -j"$(nproc)" libz.a >&2 && emmake make install >&2)
+}
+
+web_libpng() {
+  local prefix=$1 build=$2
+  [ -f "$prefix/lib/libpng16.a" ] && return 0
+  web_cmake_build "$(deps_source libpng1.6)" "$build/libpng" "$prefix" -DPNG_SHARED=OFF -DPNG_STATIC=ON \
+    -DPNG_EXECUTABLES=OFF -DPNG_TESTS=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF -Dld-version-script=OFF \
+    -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"
+}
+
+# TrueType and OpenType outlines only: no compressed fonts, no PNG glyphs, no shaping.
+web_freetype() {
+  local prefix=$1 build=$2
+  [ -f "$prefix/lib/libfreetype.a" ] && return 0
+  web_cmake_build "$(deps_source freetype)" "$build/freetype" "$prefix" -DBUILD_SHARED_LIBS=OFF \
+    -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+}
+
+web_openjpeg() {
+  local prefix=$1 build=$2
+  [ -f "$prefix/lib/libopenjp2.a" ] && return 0
+  web_cmake_build "$(deps_source openjpeg2)" "$build/openjpeg" "$prefix" -DBUILD_SHARED_LIBS=OFF \
+    -DBUILD_STATIC_LIBS=ON -DBUILD_CODEC=OFF -DBUILD_TESTING=OFF -DBUILD_PKGCONFIG_FILES=ON
+}
+
+web_libmodplug() {
+  local prefix=$1 build=$2
+  [ -f "$prefix/lib/libmodplug.a" ] && return 0
+  deps_copy_source libmodplug "$build/libmodplug"
+  (cd "$build/libmodplug" && CFLAGS="$web_flags" CXXFLAGS="$web_flags" emconfigure ./configure --prefix="$prefix" \
+    --disable-shared --enable-static >&2 && emmake make -j"$(nproc)" >&2 && emmake make install >&2)
+}
+
+deps_build_web() {
+  local prefix=$1 build=$SNOWCARD_CACHE/build/web
+  web_toolchain
+  mkdir -p "$build"
+  web_zlib "$prefix" "$build"
+  web_libpng "$prefix" "$build"
+  web_freetype "$prefix" "$build"
+  web_openjpeg "$prefix" "$build"
+  web_libmodplug "$prefix" "$build"
+  web_sdl2 "$prefix" "$build"
+  rm -rf "$build"
+}
