@@ -7,6 +7,7 @@
 #include <emscripten.h>
 
 #include "app/card.h"
+#include "runtime/music.h"
 #include "runtime/platform/sdl_platform.h"
 
 extern const CardData card_data;
@@ -56,6 +57,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void snowcard_visible(int visible) {
 
 // The frame counter of the last run, for the page's tests.
 extern "C" EMSCRIPTEN_KEEPALIVE int snowcard_frames() { return card_state().frame_counter; }
+
+// The music's current row, as the frame pass reads it, for the page's tests.
+extern "C" EMSCRIPTEN_KEEPALIVE int snowcard_row() { return music_position(music_carol); }
 
 int main() {
   static platform::SdlPlatform real_side;
