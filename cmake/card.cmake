@@ -128,9 +128,13 @@ function(snowcard_web_page_shell result)
 endfunction()
 
 # One file (SINGLE_FILE), no file system, no threads; SDL's audio needs the two library functions
-# named; the HTML minifier of emscripten 3.1.6 crashes on the page (MINIFY_HTML=0).
+# named (in a file: their '$' would meet the shell); the HTML minifier of emscripten 3.1.6 crashes
+# on the page (MINIFY_HTML=0).
+if(EMSCRIPTEN)
+  file(WRITE ${PROJECT_BINARY_DIR}/web_library_functions.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
+endif()
 set(SNOWCARD_WEB_LINK_OPTIONS
   -sSINGLE_FILE=1 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sFILESYSTEM=0
   -sMINIFY_HTML=0 -sMALLOC=emmalloc -sEXIT_RUNTIME=0
-  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[$autoResumeAudioContext,$dynCall]"
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_BINARY_DIR}/web_library_functions.json
   CACHE STRING "Link options of the web pages")

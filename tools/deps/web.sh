@@ -13,7 +13,9 @@ web_flags="-Oz -DNDEBUG"
 web_toolchain() {
   deps_install emscripten node-acorn cmake ninja-build make >&2
   export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-  export EM_FROZEN_CACHE=1
+  # Node 18 and later load a .wasm by path through fetch(), which fails: configure scripts run what
+  # they compile.
+  export NODE_OPTIONS=--no-experimental-fetch
 }
 
 web_cmake_build() {  # <source> <build> <prefix> [cmake options...]
@@ -69,12 +71,13 @@ web_libpng() {
     -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"
 }
 
-# TrueType and OpenType outlines only: no compressed fonts, no PNG glyphs, no shaping.
+# No PNG glyphs, no shaping; gzip-packed fonts through our zlib (without it FreeType compiles a
+# copy of zlib of its own, whose symbols clash with ours at link time).
 web_freetype() {
   local prefix=$1 build=$2
   [ -f "$prefix/lib/libfreetype.a" ] && return 0
   web_cmake_build "$(deps_source freetype)" "$build/freetype" "$prefix" -DBUILD_SHARED_LIBS=OFF \
-    -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+    -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 }
 
 web_openjpeg() {
