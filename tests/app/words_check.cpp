@@ -2,7 +2,8 @@
 // card does, on the headless platform at the given text dpi, and finds it in the screenshot. Every
 // fully opaque pixel of the word must be pure green there with the box's top-left corner at
 // (W/2 + 90, H/2 + 220), and at no nearby offset. Prints the height of the word's ink in rows.
-// `happy` checks sprite 5 (" Happy", pure red) in its place instead; `carried` makes the word
+// Pixels under the banner's box are left out. `happy` checks sprite 5 (" Happy", pure red) in its
+// place instead; `carried` makes the word
 // from the face the web page carries instead of the system's font.
 // Usage: words_check <screenshot.png> <W> <H> <dpi> [holidays|happy] [carried]
 #include <cstdio>
@@ -31,13 +32,21 @@ bool pure_green(const Rgb& shot, int x, int y) {
   return happy_word ? p[0] == 255 && p[1] == 0 && p[2] == 0 : p[0] == 0 && p[1] == 255 && p[2] == 0;
 }
 
-// Opaque word pixels that are not pure green when the box's corner is at (left, top).
+// The banner's box, drawn after the word: on a small screen it covers part of " Happy".
+CardPoint banner_at{};
+
+bool under_banner(int x, int y) {
+  return x >= banner_at.x && x < banner_at.x + banner_width && y >= banner_at.y && y < banner_at.y + banner_height;
+}
+
+// Opaque word pixels outside the banner that are not in the word's colour when the box's corner
+// is at (left, top).
 int misses(const Rgb& shot, const Sprite& word, int left, int top, int& opaque) {
   int wrong = 0;
   opaque = 0;
   for (int y = 0; y < word.height; ++y) {
     for (int x = 0; x < word.width; ++x) {
-      if (word.pixels[(y * word.width + x) * 4 + 3] != 255) continue;
+      if (word.pixels[(y * word.width + x) * 4 + 3] != 255 || under_banner(left + x, top + y)) continue;
       ++opaque;
       if (!pure_green(shot, left + x, top + y)) ++wrong;
     }
@@ -90,6 +99,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  banner_at = banner_position(w, h);
   const CardPoint at = happy_word ? happy_position(w, h) : holidays_position(w, h);
   const int left = at.x;
   const int top = at.y;
