@@ -9,7 +9,10 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 native=$(realpath "$1")
 shift
 . "$root/tools/deps/common.sh"
-deps_install chromium fonts-liberation2 nodejs npm libopenjp2-tools
+deps_install chromium fonts-liberation2 libopenjp2-tools
+# Node and npm from Debian, unless a Node of another source (which brings its own npm) is there.
+command -v node >/dev/null || deps_install nodejs
+command -v npm >/dev/null || deps_install npm
 
 pages=$native/web-pages
 bash "$root/tools/web.sh" --out "$pages"
