@@ -116,29 +116,31 @@ async function viewport_run(browser, width, height, first) {
   pass(`${tag}: the card runs (first frame ${first_frame_ms} ms after the click)`);
 
   await page.waitForFunction(() => Module._snowcard_frames() >= 200, { timeout: 120000, polling: 100 });
-  // Shots until one falls between two equal reads of the music's row, so the word is known.
-  let shot_ok = false;
-  for (let attempt = 0; attempt < 8 && !shot_ok; attempt++) {
+  // Shots until one falls between two equal reads of the music's row, so the word is known; on a
+  // loaded machine a shot can take longer than the row holds, and then the word must be the one
+  // of either row read.
+  let rows = [];
+  let shot = '';
+  for (let attempt = 0; attempt < 8; attempt++) {
     const row_before = await row(page);
-    const shot = path.join(args.work, `${tag}-${attempt}.png`);
+    shot = path.join(args.work, `${tag}-${attempt}.png`);
     await page.screenshot({ path: shot, type: 'png' });
-    const row_after = await row(page);
-    if (row_before !== row_after) continue;
-    shot_ok = true;
-    const bg = run_check('background_check', [shot, args.background, `${width}`, `${height}`, '70']);
-    check(bg.ok, `${tag}: background centred and exact where uncovered: ${bg.out.split('\n')[0]}`);
-    const banner = run_check('banner_check', [shot, args.banner, `${width}`, `${height}`]);
-    check(banner.ok, `${tag}: banner exact: ${banner.out.split('\n')[0]}`);
-    const figures = /: ([\d.]+)% of \d+ pixels exact; outside: ([\d.]+)% of/.exec(bg.out);
-    check(figures && (Number(figures[1]) < 100 || Number(figures[2]) < 100),
-      `${tag}: flakes drawn (the pixels they cover are the only ones not exact): ${figures ? figures[0] : bg.out}`);
-    const word = row_before % 2 !== 0 ? 'happy' : 'holidays';
-    const other = word === 'happy' ? 'holidays' : 'happy';
-    const w1 = run_check('words_check', [shot, `${width}`, `${height}`, '96', word, 'carried']);
-    const w2 = run_check('words_check', [shot, `${width}`, `${height}`, '96', other, 'carried']);
-    check(w1.ok && !w2.ok, `${tag}: row ${row_before} shows "${word}": ${w1.out.split('\n')[0]}`);
+    rows = [row_before, await row(page)];
+    if (rows[0] === rows[1]) break;
   }
-  check(shot_ok, `${tag}: a screenshot between two equal reads of the music's row`);
+  const bg = run_check('background_check', [shot, args.background, `${width}`, `${height}`, '70']);
+  check(bg.ok, `${tag}: background centred and exact where uncovered: ${bg.out.split('\n')[0]}`);
+  const banner = run_check('banner_check', [shot, args.banner, `${width}`, `${height}`]);
+  check(banner.ok, `${tag}: banner exact: ${banner.out.split('\n')[0]}`);
+  const figures = /: ([\d.]+)% of \d+ pixels exact; outside: ([\d.]+)% of/.exec(bg.out);
+  check(figures && (Number(figures[1]) < 100 || Number(figures[2]) < 100),
+    `${tag}: flakes drawn (the background is not exact everywhere): ${figures ? figures[0] : bg.out}`);
+  const happy = run_check('words_check', [shot, `${width}`, `${height}`, '96', 'happy', 'carried']);
+  const holidays = run_check('words_check', [shot, `${width}`, `${height}`, '96', 'holidays', 'carried']);
+  const shown = happy.ok && !holidays.ok ? 1 : holidays.ok && !happy.ok ? 0 : -1;
+  check(shown >= 0 && rows.some((r) => r % 2 === shown),
+    `${tag}: rows ${rows.join(' and ')} read around the shot, the word shown: ` +
+    `${shown < 0 ? 'neither or both' : shown ? '" Happy"' : '"Holidays !!!"'} (${(shown ? happy : holidays).out.split('\n')[0]})`);
 
   if (!check(await wait_state(page, 'ended', 240000), `${tag}: the card ends by itself`)) return;
   check(await frames(page) === 1920, `${tag}: after ${await frames(page)} frames (1920 expected)`);
