@@ -25,10 +25,15 @@ function(snowcard_card_data name set_dir common out)
   # picks the folder's own words, picture and tune by their names.
   file(GLOB folder_files LIST_DIRECTORIES false ${set_dir}/*)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${set_dir})
+  # A cross build runs the embedder of the native build that SNOWCARD_HOST_TOOLS names.
+  set(embed snowcard_embed)
+  if(SNOWCARD_HOST_TOOLS)
+    set(embed ${SNOWCARD_HOST_TOOLS}/snowcard_embed)
+  endif()
   add_custom_command(
     OUTPUT ${out}
-    COMMAND snowcard_embed --folder ${set_dir} --common ${common} --out ${out}
-    DEPENDS snowcard_embed ${folder_files} ${common}/background.j2k ${common}/music.mod ${common}/icon.png
+    COMMAND ${embed} --folder ${set_dir} --common ${common} --out ${out}
+    DEPENDS ${embed} ${folder_files} ${common}/background.j2k ${common}/music.mod ${common}/icon.png
     COMMENT "Embedding the assets of ${name}"
     VERBATIM)
 endfunction()
@@ -47,6 +52,10 @@ function(snowcard_add_card name set_dir)
     message(FATAL_ERROR "card name \"${name}\" is already the name of a target of this project")
   endif()
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${name}_data.cpp)
+  if(EMSCRIPTEN)
+    snowcard_add_web_card(${name} ${set_dir} ${CARD_COMMON} ${out})
+    return()
+  endif()
   snowcard_card_data(${name} ${set_dir} ${CARD_COMMON} ${out})
   add_executable(${name} ${PROJECT_SOURCE_DIR}/app/main.cpp ${out})
   target_link_libraries(${name} PRIVATE snowcard_app snowcard_platform_sdl)
@@ -87,3 +96,42 @@ function(snowcard_add_card name set_dir)
   install(FILES ${desktop_dir}/${name}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT ${name})
   set_property(GLOBAL APPEND PROPERTY SNOWCARD_CARDS ${name})
 endfunction()
+
+# The card as one web page, <name>.html: the same program and data area, the page's own entry
+# point and loop (runtime/platform/web_main.cpp), and everything in the one file (the WebAssembly
+# and the data in base64), so that it runs opened from disk and loads nothing. The embedder runs
+# from the native build named by SNOWCARD_HOST_TOOLS.
+function(snowcard_add_web_card name set_dir common out)
+  snowcard_card_data(${name} ${set_dir} ${common} ${out})
+  snowcard_web_page_shell(shell)
+  add_executable(${name} ${PROJECT_SOURCE_DIR}/runtime/platform/web_main.cpp ${out})
+  target_link_libraries(${name} PRIVATE snowcard_app snowcard_platform_sdl)
+  set_target_properties(${name} PROPERTIES SUFFIX .html LINK_DEPENDS ${shell})
+  target_link_options(${name} PRIVATE ${SNOWCARD_WEB_LINK_OPTIONS} --shell-file ${shell})
+  set_property(GLOBAL APPEND PROPERTY SNOWCARD_CARDS ${name})
+endfunction()
+
+# The page around the program, with the carried font's licence text in its source.
+function(snowcard_web_page_shell result)
+  set(shell ${PROJECT_BINARY_DIR}/web_page.html)
+  if(NOT EXISTS ${shell} OR ${PROJECT_SOURCE_DIR}/runtime/platform/web_page.html IS_NEWER_THAN ${shell})
+    file(READ ${PROJECT_SOURCE_DIR}/runtime/platform/web_page.html page)
+    file(READ ${SNOWCARD_EMBEDDED_FONT_LICENCE} licence)
+    string(REPLACE "</" "<\\/" licence "${licence}")
+    string(REPLACE "@FONT_LICENCE@" "${licence}" page "${page}")
+    file(WRITE ${shell} "${page}")
+  endif()
+  set(${result} ${shell} PARENT_SCOPE)
+endfunction()
+
+# One file (SINGLE_FILE), no file system, no threads; SDL's audio needs the two library functions
+# named (in a file: their '$' would meet the shell); the HTML minifier of emscripten 3.1.6 crashes
+# on the page (MINIFY_HTML=0).
+if(EMSCRIPTEN)
+  file(WRITE ${PROJECT_BINARY_DIR}/web_library_functions.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
+endif()
+set(SNOWCARD_WEB_LINK_OPTIONS
+  -sSINGLE_FILE=1 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sFILESYSTEM=0
+  -sMINIFY_HTML=0 -sMALLOC=emmalloc -sEXIT_RUNTIME=0
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_BINARY_DIR}/web_library_functions.json
+  CACHE STRING "Link options of the web pages")

@@ -33,6 +33,7 @@ struct Slot {
   std::atomic<int> row{0};
   pthread_t thread{};
   bool thread_started = false;
+  bool second_next = true;  // without threads: the half the pull renders next
 };
 
 std::map<int, std::unique_ptr<Slot>> slots;
@@ -82,6 +83,23 @@ void* stream(void* user) {
   }
   s.streaming.store(0, std::memory_order_release);
   return nullptr;
+}
+
+// Where the platform has no threads, the pull keeps the streaming thread's rule itself, on the
+// program's one thread: once the device has moved into one half, the other half is rendered, once.
+// Each pull (4096 frames, 93 ms) stands for the thread's 10 ms polls.
+void pull_and_stream(void* user, std::uint8_t* out, int bytes) {
+  pull(user, out, bytes);
+  auto& s = *static_cast<Slot*>(user);
+  if (!s.playing.load(std::memory_order_acquire) || !s.output_running.load(std::memory_order_acquire)) return;
+  const int at = s.position.load(std::memory_order_acquire);
+  if (s.second_next && at < music_half_bytes) {
+    fill(s, music_half_bytes);
+    s.second_next = false;
+  } else if (!s.second_next && at > music_half_bytes) {
+    fill(s, 0);
+    s.second_next = true;
+  }
 }
 
 bool start_thread(Slot& s) {
@@ -143,7 +161,8 @@ int music_load_memory(int music, const std::uint8_t* address, int length) {
   } catch (const std::bad_alloc&) {
     return 0;
   }
-  if (!platform::current().audio_open(pull, s.get())) {
+  const platform::AudioCallback callback = platform::current().threads_available() ? pull : pull_and_stream;
+  if (!platform::current().audio_open(callback, s.get())) {
     slots.erase(music);
     log_failure("music: the audio device would not open");
     return 0;
@@ -160,7 +179,8 @@ int music_play(int music) {
   s->playing.store(1, std::memory_order_release);
   fill(*s, 0);
   s->position.store(0, std::memory_order_release);
-  const bool started = start_thread(*s);
+  s->second_next = true;
+  const bool started = platform::current().threads_available() ? start_thread(*s) : true;
   s->output_running.store(true, std::memory_order_release);
   return started ? 1 : 0;
 }

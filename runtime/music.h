@@ -18,7 +18,8 @@ int music_init();
 // Loads the module of `length` bytes at `address` into slot `music` and opens the sound output
 // for it. Non-zero on success; on failure the slot is empty.
 int music_load_memory(int music, const std::uint8_t* address, int length);
-// Renders the first half, starts the streaming thread and the output. 1 when the thread started.
+// Renders the first half, starts the streaming thread (where the platform has none, the output's
+// pull streams) and the output. 1 when the streaming runs.
 int music_play(int music);
 // Stops the output and waits for the streaming thread; the module keeps its position.
 void music_stop(int music);

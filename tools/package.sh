@@ -4,16 +4,21 @@
 #   tools/package.sh <name> <folder>    a card of your own from a folder holding flakes.png (160 x 32) and
 #                                       banner.png (550 x 118), and if you like words.txt, picture.png/.jpg/.bmp
 #                                       and music.mod/.xm/.s3m/.it, built in build-card/; package <name> ('-' for '_')
+#   tools/package.sh web [<name> <folder>]   the same cards as web pages, out/<name>.html (tools/web.sh)
 # Options first: --out DIR (where the .deb files go, default out/), --build DIR (the build folder).
 # SNOWCARD_PACKAGE_CONTACT="Your Name <you@example.org>" in the environment names you as the maintainer.
 # An asset that breaks a rule stops the build with the file, the rule and the figure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+if [ "${1:-}" = web ]; then
+  shift
+  exec bash "$root/tools/web.sh" "$@"
+fi
 out=$root/out
 build=
 
 usage() {
-  sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 

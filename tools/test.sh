@@ -2,7 +2,9 @@
 # Installs what is missing, builds everything with warnings as errors and runs every test: the
 # unit tests and a whole 1920-frame card run under AddressSanitizer, UBSan and LeakSanitizer, the
 # threaded ones under ThreadSanitizer, bounded fuzzing runs of the data-block decoder, the
-# unpacker and the picture loader, then the whole suite (unit and Xvfb tests) in the normal build.
+# unpacker and the picture loader, then the whole suite (unit and Xvfb tests) in the normal build,
+# then the web page built with Debian's emscripten and run in headless Chromium (tests/web/run.sh;
+# the first run builds the page's libraries from Debian's sources into ~/.cache/snowcard/web).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -27,3 +29,5 @@ fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNOWCARD_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+bash tests/web/run.sh build

@@ -9,11 +9,22 @@
 //   0 mm); the text dpi the user chose is the X resource Xft.dpi, which SDL 2.26 does not read.
 // - without a sound card SDL still picks ALSA, whose library prints "ALSA lib ..." lines on stderr
 //   when the device fails to open; its error handler is replaced by a silent one first.
+// On the web page (emscripten, SDL 2.26 built from Debian's source): the window is the page's
+// canvas, sized in device pixels to fill the browser's window, and full screen is the page's to
+// ask for (only a person's gesture may); the renderer is OpenGL ES 2 on WebGL, presented when the
+// browser's animation frame ends, so the browser paces it; SDL's WebAudio output pulls on the
+// page's one thread; the font is the carried face; the text dpi is 96 x devicePixelRatio.
 #include "runtime/platform/sdl_platform.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+
+#include "runtime/platform/embedded_font.h"
+#else
 #include <dlfcn.h>
+#endif
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xresource.h>
 #endif
@@ -47,6 +58,10 @@ AudioTarget audio_target{};
 void audio_trampoline(void* target, Uint8* stream, int len) {
   auto* t = static_cast<AudioTarget*>(target);
   t->callback(t->user, stream, len);
+#if defined(__EMSCRIPTEN__)
+  // The page's tests tap the PCM here, between the card's pull and WebAudio's conversion.
+  EM_ASM({ if (typeof snowcardPcmTap === 'function') snowcardPcmTap(HEAPU8.slice($0, $0 + $1)); }, stream, len);
+#endif
 }
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -88,6 +103,7 @@ double xft_dpi(SDL_Window* window) {
 
 void log_nothing(void*, int, SDL_LogPriority, const char*) {}
 
+#if !defined(__EMSCRIPTEN__)
 extern "C" void alsa_quiet(const char*, int, const char*, int, const char*, ...) {}
 
 // SDL loads libasound itself; the same library loaded here first shares its error handler. Where
@@ -99,6 +115,7 @@ void silence_alsa() {
   using SetHandler = int (*)(Handler);
   if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(alsa_quiet);
 }
+#endif
 
 }  // namespace
 
@@ -109,9 +126,11 @@ void SdlPlatform::TextureDeleter::operator()(SDL_Texture* t) const { SDL_Destroy
 SdlPlatform::SdlPlatform() {
   // Without a display SDL would fall back to its invisible offscreen driver, and probing Wayland
   // where none runs prints to stderr; so name the real drivers unless the user chose one.
+#if !defined(__EMSCRIPTEN__)
   if (SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") ? "x11,wayland,kmsdrm" : "x11,kmsdrm");
   }
+#endif
   SDL_LogSetOutputFunction(log_nothing, nullptr);  // the card writes nothing, SDL's notes included
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -147,6 +166,14 @@ bool SdlPlatform::video_up() {
 std::vector<DisplayMode> SdlPlatform::displays() {
   std::vector<DisplayMode> out;
   if (!video_up()) return out;
+#if defined(__EMSCRIPTEN__)
+  // The page's one display is the browser's window, in device pixels.
+  const double ratio = emscripten_get_device_pixel_ratio();
+  const int width = EM_ASM_INT({ return window.innerWidth; });
+  const int height = EM_ASM_INT({ return window.innerHeight; });
+  out.push_back({static_cast<int>(width * ratio + 0.5), static_cast<int>(height * ratio + 0.5), 24, 4, 0});
+  return out;
+#endif
   const int n = SDL_GetNumVideoDisplays();
   for (int i = 0; i < n; ++i) {
     SDL_DisplayMode m{};
@@ -161,8 +188,14 @@ bool SdlPlatform::window_create() {
   if (window_) return true;
   if (!video_up()) return false;
   // High-dpi: on a scaled Wayland desktop the renderer then draws in physical pixels.
+#if defined(__EMSCRIPTEN__)
+  // The canvas is sized in device pixels by the card itself; the page's style stretches it over
+  // the browser's window.
+  window_.reset(SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS));
+#else
   window_.reset(
       SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI));
+#endif
   return window_ != nullptr;
 }
 
@@ -189,11 +222,16 @@ std::string SdlPlatform::screen_begin(int width, int height, const std::string& 
   SDL_SetWindowPosition(w, bounds.x, bounds.y);
   SDL_SetWindowSize(w, width, height);
   SDL_ShowWindow(w);
+#if defined(__EMSCRIPTEN__)
+  // The browser paces the frames; asking SDL for vsync would ask for a main loop not yet running.
+  vsync = false;
+#else
   if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
     const std::string why = std::string("full-screen mode refused: ") + SDL_GetError();
     SDL_HideWindow(w);
     return why;
   }
+#endif
   const Uint32 flags = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
   renderer_.reset(SDL_CreateRenderer(w, -1, flags | SDL_RENDERER_ACCELERATED));
   if (!renderer_) renderer_.reset(SDL_CreateRenderer(w, -1, flags));
@@ -240,6 +278,9 @@ void SdlPlatform::screen_size(int& width, int& height) {
 }
 
 double SdlPlatform::text_dpi() {
+#if defined(__EMSCRIPTEN__)
+  return default_text_dpi * emscripten_get_device_pixel_ratio();
+#endif
   if (!window_) return default_text_dpi;
   if (const double dpi = xft_dpi(window_.get()); dpi > 0.0) return dpi;
   // Elsewhere the display's scale factor: the renderer's output against the window's size.
@@ -254,6 +295,15 @@ double SdlPlatform::text_dpi() {
   }
   return default_text_dpi;
 }
+
+#if defined(__EMSCRIPTEN__)
+bool SdlPlatform::font_find(const std::string&, FontFace& face) {
+  embedded_font_face(face);
+  return true;
+}
+#else
+bool SdlPlatform::font_find(const std::string& family, FontFace& face) { return fontconfig_.find(family, face); }
+#endif
 
 Events SdlPlatform::events_dispatch() {
   Events ev;
@@ -435,8 +485,12 @@ std::vector<std::uint8_t> SdlPlatform::read_pixels(int x, int y, int width, int 
 }
 
 bool SdlPlatform::audio_init() {
+#if defined(__EMSCRIPTEN__)
+  if (!audio_allowed_) return false;
+#else
+  if (!audio_) silence_alsa();
+#endif
   if (!audio_) {
-    silence_alsa();
     audio_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   }
   return audio_;
@@ -464,5 +518,19 @@ void SdlPlatform::audio_close() {
 }
 
 void SdlPlatform::sleep_ms(int ms) { SDL_Delay(static_cast<Uint32>(ms)); }
+
+#if defined(__EMSCRIPTEN__)
+bool SdlPlatform::threads_available() { return false; }
+
+void SdlPlatform::audio_allow(bool allowed) { audio_allowed_ = allowed; }
+
+void SdlPlatform::audio_pause(bool paused) {
+  if (audio_device_ != 0) SDL_PauseAudioDevice(audio_device_, paused ? 1 : 0);
+}
+
+void SdlPlatform::end_request(bool requested) { terminate_requested = requested ? 1 : 0; }
+#else
+bool SdlPlatform::threads_available() { return true; }
+#endif
 
 }  // namespace platform

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "runtime/platform/atlas.h"
+#if !defined(__EMSCRIPTEN__)
+#include "runtime/platform/font_fontconfig.h"
+#endif
 #include "runtime/platform/pacing.h"
 #include "runtime/platform/platform.h"
 
@@ -33,6 +36,7 @@ class SdlPlatform : public Platform {
   void cursor_show(bool shown) override;
   void screen_size(int& width, int& height) override;
   double text_dpi() override;
+  bool font_find(const std::string& family, FontFace& face) override;
   Events events_dispatch() override;
   bool keys_read(KeyStates state) override;
   DeviceState device_state() override;
@@ -46,6 +50,17 @@ class SdlPlatform : public Platform {
   bool audio_open(AudioCallback callback, void* user) override;
   void audio_close() override;
   void sleep_ms(int ms) override;
+  bool threads_available() override;
+
+#if defined(__EMSCRIPTEN__)
+  // The web page's controls (web_main.cpp). Before the person opens the card the page shows its
+  // first picture without sound: no audio output is offered until `allowed`.
+  void audio_allow(bool allowed);
+  // A tab in the background gets no animation frames: the sound output pauses with the pictures.
+  void audio_pause(bool paused);
+  // Leaving full screen ends the card as Escape does; a new run starts without that request.
+  void end_request(bool requested);
+#endif
 
   // The drawn, not yet presented pixels of a rectangle of the screen as R, G, B, A bytes, top row
   // first; empty when they cannot be read. For tests of what the renderer makes of a quad.
@@ -87,6 +102,11 @@ class SdlPlatform : public Platform {
   bool retrace_synced_ = false;
   PresentSchedule schedule_;
   std::uint32_t audio_device_ = 0;
+#if defined(__EMSCRIPTEN__)
+  bool audio_allowed_ = true;
+#else
+  Fontconfig fontconfig_;
+#endif
 };
 
 }  // namespace platform

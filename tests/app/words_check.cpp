@@ -2,9 +2,13 @@
 // card does, on the headless platform at the given text dpi, and finds it in the screenshot. Every
 // fully opaque pixel of the word must be pure green there with the box's top-left corner at
 // (W/2 + 90, H/2 + 220), and at no nearby offset. Prints the height of the word's ink in rows.
-// Usage: words_check <screenshot.png> <W> <H> <dpi>
+// Pixels under the banner's box are left out. `happy` checks sprite 5 (" Happy", pure red) in its
+// place instead; `carried` makes the word
+// from the face the web page carries instead of the system's font.
+// Usage: words_check <screenshot.png> <W> <H> <dpi> [holidays|happy] [carried]
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "assets/card_layout.h"
@@ -12,25 +16,37 @@
 #include "assets/text_sprite.h"
 #include "runtime/draw.h"
 #include "runtime/font.h"
+#include "runtime/packer.h"
+#include "runtime/platform/embedded_font.h"
 #include "runtime/platform/headless_platform.h"
 #include "runtime/screen.h"
 #include "runtime/sprite.h"
 
 namespace {
 
+bool happy_word = false;  // the word checked is " Happy" in red, else "Holidays !!!" in green
+
 bool pure_green(const Rgb& shot, int x, int y) {
   if (x < 0 || y < 0 || x >= shot.width || y >= shot.height) return false;
   const unsigned char* p = &shot.px[static_cast<std::size_t>((y * shot.width + x) * 3)];
-  return p[0] == 0 && p[1] == 255 && p[2] == 0;
+  return happy_word ? p[0] == 255 && p[1] == 0 && p[2] == 0 : p[0] == 0 && p[1] == 255 && p[2] == 0;
 }
 
-// Opaque word pixels that are not pure green when the box's corner is at (left, top).
+// The banner's box, drawn after the word: on a small screen it covers part of " Happy".
+CardPoint banner_at{};
+
+bool under_banner(int x, int y) {
+  return x >= banner_at.x && x < banner_at.x + banner_width && y >= banner_at.y && y < banner_at.y + banner_height;
+}
+
+// Opaque word pixels outside the banner that are not in the word's colour when the box's corner
+// is at (left, top).
 int misses(const Rgb& shot, const Sprite& word, int left, int top, int& opaque) {
   int wrong = 0;
   opaque = 0;
   for (int y = 0; y < word.height; ++y) {
     for (int x = 0; x < word.width; ++x) {
-      if (word.pixels[(y * word.width + x) * 4 + 3] != 255) continue;
+      if (word.pixels[(y * word.width + x) * 4 + 3] != 255 || under_banner(left + x, top + y)) continue;
       ++opaque;
       if (!pure_green(shot, left + x, top + y)) ++wrong;
     }
@@ -41,10 +57,12 @@ int misses(const Rgb& shot, const Sprite& word, int left, int top, int& opaque) 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: words_check shot.png W H dpi\n");
+  if (argc < 5 || argc > 7) {
+    std::fprintf(stderr, "usage: words_check shot.png W H dpi [holidays|happy] [carried]\n");
     return 2;
   }
+  happy_word = argc >= 6 && std::string(argv[5]) == "happy";
+  const bool carried = argc == 7 && std::string(argv[6]) == "carried";
   Rgb shot;
   if (!load(argv[1], shot)) {
     std::fprintf(stderr, "words_check: cannot read %s\n", argv[1]);
@@ -59,19 +77,32 @@ int main(int argc, char** argv) {
 
   platform::HeadlessPlatform side;
   side.dpi = std::atof(argv[4]);
+  if (carried) {
+    platform::FontFace face;
+    platform::embedded_font_face(face);
+    side.font_face = face;
+  }
   platform::install(&side);
+  packer_init();
+  packer_register_lzma();
   sprite_init();
   screen_open(640, 480, 32, "words_check", 1);
   font_load(font_words, "Times", word_font_points);
-  make_text_sprite(sprite_holidays, "Holidays !!!", holidays_width, word_height, make_rgba(0, 255, 0, 255));
-  const Sprite* word = sprite_find(sprite_holidays);
+  if (happy_word) {
+    make_text_sprite(sprite_happy, " Happy", happy_width, word_height, make_rgba(255, 0, 0, 255));
+  } else {
+    make_text_sprite(sprite_holidays, "Holidays !!!", holidays_width, word_height, make_rgba(0, 255, 0, 255));
+  }
+  const Sprite* word = sprite_find(happy_word ? sprite_happy : sprite_holidays);
   if (word == nullptr) {
     std::printf("the word sprite could not be made\n");
     return 1;
   }
 
-  const int left = holidays_position(w, h).x;
-  const int top = holidays_position(w, h).y;
+  banner_at = banner_position(w, h);
+  const CardPoint at = happy_word ? happy_position(w, h) : holidays_position(w, h);
+  const int left = at.x;
+  const int top = at.y;
   int opaque = 0;
   const int wrong = misses(shot, *word, left, top, opaque);
   int best_elsewhere = opaque;
@@ -95,7 +126,7 @@ int main(int argc, char** argv) {
     }
   }
   const int ink_rows = first < 0 ? 0 : last - first + 1;
-  std::printf("word at dpi %s: %d of %d opaque pixels pure green at (%d, %d), at best %d missing elsewhere; "
+  std::printf("word at dpi %s: %d of %d opaque pixels in its colour at (%d, %d), at best %d missing elsewhere; "
               "ink %d rows\n",
               argv[4], opaque - wrong, opaque, left, top, best_elsewhere, ink_rows);
   std::printf("ink_rows=%d\n", ink_rows);

@@ -163,6 +163,27 @@ TEST_F(Music, FillsTheHalfThePositionLeftAndPublishesTheRowAtEachFill) {
   EXPECT_EQ(first_difference, static_cast<long>(heard.size())) << "the heard PCM differs from libmodplug's";
 }
 
+// Without threads (the web page) the pull streams: 10 s of the device's usual 4096-frame pulls
+// give libmodplug's rendering with no gap and no repeat, and the row moves at each fill.
+TEST_F(Music, WithoutThreadsThePullStreamsTheSameBytes) {
+  side.threads = false;
+  const std::vector<std::uint8_t> module = card_module();
+  constexpr int ten_seconds = 44100 * 4 * 10;
+  const Reference ref = reference(module, ten_seconds / music_half_bytes + 2);
+  ASSERT_TRUE(load(module));
+  ASSERT_EQ(music_play(0), 1);
+  side.worker_stepping(true);
+  EXPECT_FALSE(side.wait_worker_parked(200)) << "a thread started on a platform without threads";
+  EXPECT_EQ(music_position(0), ref.row_after_half[0]);
+  pull(16384);
+  EXPECT_EQ(music_position(0), ref.row_after_half[1]) << "the first pull fills the second half";
+  while (static_cast<int>(heard.size()) < ten_seconds) pull(16384);
+  const auto first_difference =
+      std::mismatch(heard.begin() + kFirstFrame, heard.begin() + ten_seconds, ref.pcm.begin() + kFirstFrame).first -
+      heard.begin();
+  EXPECT_EQ(first_difference, ten_seconds) << "the heard PCM differs from libmodplug's";
+}
+
 TEST_F(Music, ASongWithoutAJumpBackEndsInSilenceAndTheRowHolds) {
   const std::vector<std::uint8_t> module = short_module();
   ASSERT_TRUE(load(module));

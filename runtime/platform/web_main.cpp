@@ -1,0 +1,77 @@
+// The web page's entry point: the card's own start-up, frame pass and shutdown, driven by the
+// browser. At load the card starts without sound and its first picture waits under the page's
+// "Open the card" prompt. The person's click, tap or key (the only moment a page may start sound
+// and full screen) asks the page for full screen; once the browser has answered, the card starts
+// anew at the window's new size and runs one pass per animation frame, so the browser paces it.
+// At its end the page keeps the last picture under "Play again". The page's part is web_page.html.
+#include <emscripten.h>
+
+#include "app/card.h"
+#include "runtime/music.h"
+#include "runtime/platform/sdl_platform.h"
+
+extern const CardData card_data;
+
+namespace {
+
+platform::SdlPlatform* side = nullptr;
+bool started = false;  // a card run has started and not yet shut down
+bool running = false;  // its frames are being drawn
+
+void frame() {
+  if (!card_frame_pass()) return;
+  emscripten_cancel_main_loop();
+  running = false;
+  EM_ASM({ snowcardPage.keep_picture(); });
+  card_shutdown();
+  started = false;
+  EM_ASM({ snowcardPage.ended(); });
+}
+
+}  // namespace
+
+// The person opened the card (or asked to play it again): a run of its own from the start.
+extern "C" EMSCRIPTEN_KEEPALIVE void snowcard_open() {
+  if (running) return;
+  if (started) card_shutdown();
+  started = false;
+  side->audio_allow(true);
+  side->end_request(false);
+  if (!card_start(card_data)) {
+    EM_ASM({ snowcardPage.failed(); });
+    return;
+  }
+  started = running = true;
+  emscripten_set_main_loop(frame, 0, 0);
+}
+
+// The page left full screen: the card ends as it does on Escape.
+extern "C" EMSCRIPTEN_KEEPALIVE void snowcard_leave() {
+  if (running) side->end_request(true);
+}
+
+// The tab went to the background (no animation frames) or came back.
+extern "C" EMSCRIPTEN_KEEPALIVE void snowcard_visible(int visible) {
+  if (running) side->audio_pause(visible == 0);
+}
+
+// The frame counter of the last run, for the page's tests.
+extern "C" EMSCRIPTEN_KEEPALIVE int snowcard_frames() { return card_state().frame_counter; }
+
+// The music's current row, as the frame pass reads it, for the page's tests.
+extern "C" EMSCRIPTEN_KEEPALIVE int snowcard_row() { return music_position(music_carol); }
+
+int main() {
+  static platform::SdlPlatform real_side;
+  side = &real_side;
+  platform::install(side);
+  // The first picture, silent: no sound may start before the person's gesture.
+  side->audio_allow(false);
+  started = card_start(card_data);
+  if (started) {
+    EM_ASM({ snowcardPage.ready(); });
+  } else {
+    EM_ASM({ snowcardPage.failed(); });
+  }
+  return 0;
+}
