@@ -173,11 +173,10 @@ void HeadlessPlatform::clear(std::uint8_t red, std::uint8_t green, std::uint8_t 
 
 void HeadlessPlatform::draw(const Quad& quad) { pending.draws.push_back(quad); }
 
-bool HeadlessPlatform::present() {
+void HeadlessPlatform::present() {
   const int number = present_count++;
   if (keep_frames && number >= keep_from && number <= keep_to) presented.push_back(pending);
   if (vsync) clock_us += 1000000 / 60;
-  return true;
 }
 
 bool HeadlessPlatform::audio_init() {
