@@ -248,9 +248,9 @@ TEST_F(CardRun, EachServiceIsReleasedOnceAfterEveryServiceThatUsesIt) {
       {"packer", "memory"},     // every allocation for an object goes through the memory service
       {"music", "memory"},      // (and the card's decoded data are memory blocks)
       {"screen", "memory"},     // the sprites, freed when the screen closes
-      {"fonts", "memory"},
-      {"images", "memory"},
-      {"pictures", "memory"},
+      {"fonts", "memory"},      // the glyphs' coverage
+      {"images", "memory"},     // the pictures' pixels
+      {"pictures", "memory"},   // the decoders' output
   };
   const std::set<std::string> started = {"packer", "music",   "sound",  "keyboard", "screen",   "sprites",
                                          "window", "fonts",   "desktop", "images",  "pictures", "memory"};
