@@ -101,9 +101,9 @@ bool image_decode(std::span<const std::uint8_t> data, Image& out) {
   if (!read_header(handles.png, handles.info, &width, &height, &stored_row_bytes)) return false;
   // The stored rows, each with its filter byte, must be able to come out of the bytes given.
   if ((stored_row_bytes + 1) * height > data.size() * deflate_max_ratio) {
-    log_failure("png: the declared rows cannot fit in the data",
-                std::to_string(width) + " x " + std::to_string(height) + " in " + std::to_string(data.size()) +
-                    " bytes");
+    log_failure(
+        "png: the declared rows cannot fit in the data",
+        std::to_string(width) + " x " + std::to_string(height) + " in " + std::to_string(data.size()) + " bytes");
     return false;
   }
   Image image;

@@ -44,7 +44,7 @@ namespace {
 struct Slot {
   ModPlugModule module;
   std::vector<std::uint8_t> buffer;
-  std::atomic<int> position{0};  // byte offset of the next byte the device takes
+  std::atomic<int> position{0};     // byte offset of the next byte the device takes
   std::atomic<unsigned> filled{0};  // halves filled so far: the hand-over of the buffer's bytes
   std::atomic<bool> output_running{false};
   std::atomic<int> pulls_running{0};

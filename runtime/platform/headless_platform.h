@@ -135,7 +135,7 @@ class HeadlessPlatform : public Platform {
   int workers_parked_ = 0;
   long long worker_parks_ = 0;     // sleeps that parked, ever
   long long worker_releases_ = 0;  // step_worker calls, ever
-  std::mutex audio_mutex_;  // held around each pull and while the output opens or closes
+  std::mutex audio_mutex_;         // held around each pull and while the output opens or closes
   AudioCallback audio_callback_ = nullptr;
   void* audio_user_ = nullptr;
   std::thread device_;

@@ -239,21 +239,21 @@ TEST_F(CardRun, EachServiceIsReleasedOnceAfterEveryServiceThatUsesIt) {
     const char* used;
   };
   const std::vector<Use> uses = {
-      {"music", "sound"},       // the music's output is the sound output
-      {"sound", "window"},      // the sound output is bound to the screen window
-      {"keyboard", "screen"},   // the keyboard is polled through the open screen
-      {"screen", "sprites"},    // the full-screen mode is the graphics interface's
-      {"screen", "window"},     // ... on the screen window
-      {"sprites", "window"},    // the graphics interface is opened on the window
-      {"packer", "memory"},     // every allocation for an object goes through the memory service
-      {"music", "memory"},      // (and the card's decoded data are memory blocks)
-      {"screen", "memory"},     // the sprites, freed when the screen closes
-      {"fonts", "memory"},      // the glyphs' coverage
-      {"images", "memory"},     // the pictures' pixels
-      {"pictures", "memory"},   // the decoders' output
+      {"music", "sound"},      // the music's output is the sound output
+      {"sound", "window"},     // the sound output is bound to the screen window
+      {"keyboard", "screen"},  // the keyboard is polled through the open screen
+      {"screen", "sprites"},   // the full-screen mode is the graphics interface's
+      {"screen", "window"},    // ... on the screen window
+      {"sprites", "window"},   // the graphics interface is opened on the window
+      {"packer", "memory"},    // every allocation for an object goes through the memory service
+      {"music", "memory"},     // (and the card's decoded data are memory blocks)
+      {"screen", "memory"},    // the sprites, freed when the screen closes
+      {"fonts", "memory"},     // the glyphs' coverage
+      {"images", "memory"},    // the pictures' pixels
+      {"pictures", "memory"},  // the decoders' output
   };
-  const std::set<std::string> started = {"packer", "music",   "sound",  "keyboard", "screen",   "sprites",
-                                         "window", "fonts",   "desktop", "images",  "pictures", "memory"};
+  const std::set<std::string> started = {"packer", "music", "sound",   "keyboard", "screen",   "sprites",
+                                         "window", "fonts", "desktop", "images",   "pictures", "memory"};
   for (const bool opens : {true, false}) {
     SCOPED_TRACE(opens ? "a run" : "no display");
     if (!opens) side.display_modes.clear();
@@ -272,8 +272,8 @@ TEST_F(CardRun, EachServiceIsReleasedOnceAfterEveryServiceThatUsesIt) {
     }
     for (const Use& u : uses) {
       if (!at.count(u.user) || !at.count(u.used)) continue;  // reported above
-      EXPECT_LT(at[u.user], at[u.used]) << u.used << " goes before " << u.user << ", which uses it: "
-                                        << testing::PrintToString(released);
+      EXPECT_LT(at[u.user], at[u.used]) << u.used << " goes before " << u.user
+                                        << ", which uses it: " << testing::PrintToString(released);
     }
   }
 }

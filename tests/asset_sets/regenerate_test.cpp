@@ -61,7 +61,8 @@ double psnr(const opj_image_t& a, const opj_image_t& b) {
 void expect_same_bytes(const std::vector<std::uint8_t>& made, const std::vector<std::uint8_t>& committed) {
   EXPECT_EQ(made.size(), committed.size());
   const std::size_t common = std::min(made.size(), committed.size());
-  const auto at = std::mismatch(made.begin(), made.begin() + static_cast<std::ptrdiff_t>(common), committed.begin()).first;
+  const auto at =
+      std::mismatch(made.begin(), made.begin() + static_cast<std::ptrdiff_t>(common), committed.begin()).first;
   EXPECT_EQ(at - made.begin(), static_cast<std::ptrdiff_t>(common)) << "first differing byte";
 }
 

@@ -272,8 +272,8 @@ TEST_F(Music, TheDeviceThreadReadsOnlyHalvesHandedOverToIt) {
   // The first half, rendered before the output started, is heard whole from a pull's start.
   bool first_half_heard = false;
   for (std::size_t at = 0; at + music_half_bytes <= heard_on_device.size() && !first_half_heard; at += chunk) {
-    first_half_heard =
-        std::equal(ref.pcm.begin() + kFirstFrame, ref.pcm.end(), heard_on_device.begin() + static_cast<long>(at) + kFirstFrame);
+    first_half_heard = std::equal(ref.pcm.begin() + kFirstFrame, ref.pcm.end(),
+                                  heard_on_device.begin() + static_cast<long>(at) + kFirstFrame);
   }
   EXPECT_TRUE(first_half_heard);
   // A pull that ran while the stop came may still have music in it; every later one is silent.

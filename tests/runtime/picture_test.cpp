@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <initializer_list>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -330,9 +330,15 @@ TEST(PictureLoadMemory, AHugeDeclaredSizeIsRefusedBeforeThePixelsAreAllocated) {
        {"png: the declared rows cannot fit in the data", refused}},
       // SIZ's Xsiz, Ysiz, XTsiz and YTsiz (offsets 8, 12, 24, 28): one tile of 16384 x 16384, each
       // side within the limit, the pixels not.
-      {"j2k_16384_square", [] { return with_be32(j2k(3, 8), {8, 12, 24, 28}, 16384); },
+      {"j2k_16384_square",
+       [] {
+         return with_be32(j2k(3, 8), {8, 12, 24, 28}, 16384);
+       },
        {"j2k: the declared picture is too large", refused}},
-      {"j2k_20000_wide", [] { return with_be32(j2k(3, 8), {8, 24}, 20000); },
+      {"j2k_20000_wide",
+       [] {
+         return with_be32(j2k(3, 8), {8, 24}, 20000);
+       },
        {"j2k: the declared picture is too large", refused}},
   };
   for (const DeclaredTooLarge& c : cases) {

@@ -223,8 +223,8 @@ TEST_F(SdlRender, ReadingARectangleOffTheScreenGivesNothing) {
   struct Rect {
     int x, y, w, h;
   };
-  const Rect off[] = {{0, 0, -1, 1},         {0, 0, 1, 0},          {0, 0, 1 << 30, 1 << 30},
-                      {-1, 0, 4, 4},         {0, -1, 4, 4},         {screen_w - 3, 0, 4, 4},
+  const Rect off[] = {{0, 0, -1, 1},           {0, 0, 1, 0},        {0, 0, 1 << 30, 1 << 30},
+                      {-1, 0, 4, 4},           {0, -1, 4, 4},       {screen_w - 3, 0, 4, 4},
                       {0, screen_h - 3, 4, 4}, {INT32_MAX, 0, 2, 2}};
   for (const Rect& r : off) {
     SCOPED_TRACE(testing::Message() << r.x << ", " << r.y << ", " << r.w << " x " << r.h);
