@@ -10,8 +10,12 @@ add_library(lzma_dec STATIC ${LZMA_SDK_DIR}/LzmaDec.c)
 target_compile_definitions(lzma_dec PUBLIC _7ZIP_ST)
 add_library(lzma_enc STATIC ${LZMA_SDK_DIR}/LzmaEnc.c ${LZMA_SDK_DIR}/LzFind.c)
 target_compile_definitions(lzma_enc PUBLIC _7ZIP_ST)
-# Third-party sources: their warnings are not ours.
-set_target_properties(lzma_dec lzma_enc PROPERTIES COMPILE_OPTIONS "-w" POSITION_INDEPENDENT_CODE ON)
+# Third-party sources: their warnings are not ours. -w is added to the build's options (a
+# sanitizer build's -fsanitize among them), not put in their place.
+foreach(lib lzma_dec lzma_enc)
+  target_compile_options(${lib} PRIVATE -w)
+  set_target_properties(${lib} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endforeach()
 if(EMSCRIPTEN)
   # The sources include each other by name; the runtime includes <lzma/LzmaDec.h>, which a cross
   # compiler must not look for among the host's other headers: a folder of its own names them.

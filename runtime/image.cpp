@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <string>
 
 #include "runtime/log.h"
 #include "runtime/memory.h"
@@ -20,6 +21,9 @@ std::map<int, Image> images;
 
 // Pictures larger than this on either side are refused before anything is allocated for them.
 constexpr png_uint_32 max_side = 16384;
+// Deflate makes at most 1032 bytes of one (a 258-byte match in two bits), so rows that would need
+// more than that from the bytes given cannot be in them.
+constexpr std::size_t deflate_max_ratio = 1032;
 
 struct SpanReader {
   const std::uint8_t* data;
@@ -54,10 +58,13 @@ struct PngReadHandles {
 };
 
 // Reads the header and asks for 8-bit RGB rows: palette and grey expanded, 16-bit samples cut to
-// 8, alpha (also from a transparency chunk) dropped, interlacing undone.
-bool read_header(png_structp png, png_infop info, png_uint_32* width, png_uint_32* height) {
+// 8, alpha (also from a transparency chunk) dropped, interlacing undone. `stored_row_bytes` is a
+// row's size as the file stores it, before its filter byte.
+bool read_header(png_structp png, png_infop info, png_uint_32* width, png_uint_32* height,
+                 png_size_t* stored_row_bytes) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_read_info(png, info);
+  *stored_row_bytes = png_get_rowbytes(png, info);
   const int colour = png_get_color_type(png, info);
   png_set_expand(png);
   png_set_strip_16(png);
@@ -90,7 +97,15 @@ bool image_decode(std::span<const std::uint8_t> data, Image& out) {
   png_set_user_limits(handles.png, max_side, max_side);
 
   png_uint_32 width = 0, height = 0;
-  if (!read_header(handles.png, handles.info, &width, &height)) return false;
+  png_size_t stored_row_bytes = 0;
+  if (!read_header(handles.png, handles.info, &width, &height, &stored_row_bytes)) return false;
+  // The stored rows, each with its filter byte, must be able to come out of the bytes given.
+  if ((stored_row_bytes + 1) * height > data.size() * deflate_max_ratio) {
+    log_failure(
+        "png: the declared rows cannot fit in the data",
+        std::to_string(width) + " x " + std::to_string(height) + " in " + std::to_string(data.size()) + " bytes");
+    return false;
+  }
   Image image;
   std::vector<png_bytep> rows;
   try {

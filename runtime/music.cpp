@@ -1,8 +1,8 @@
 // The music slots. The sound output pulls from the slot's buffer at the play position and moves
 // it on, so the position is what the device has consumed; the streaming thread polls it every
-// 10 ms and renders the half the device has just left. The playing flag, the streaming flag and
-// the row are the only values both threads touch, each an atomic. The thread runs with an explicit
-// stack size (see music.h) and allocates nothing.
+// 10 ms and renders the half the device has just left.
+// The thread runs with an explicit stack size (see music.h) and allocates nothing; what the
+// threads share is told above the slot.
 #include "runtime/music.h"
 
 #include <pthread.h>
@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "runtime/log.h"
@@ -23,13 +24,31 @@
 
 namespace {
 
+// Three threads meet in a slot: the program's, the streaming thread and the sound output's (SDL's
+// audio thread; a test's device thread on the headless side). What they share:
+// - the buffer: a half is written by one thread at a time (music_play before the thread starts,
+//   then the streaming thread) and read by the output. Each fill ends with a release store to
+//   `filled`, which every pull loads with acquire before it reads, so the output sees each half
+//   whole; the streaming thread fills only the half the position says the device has left, and
+//   takes the position with acquire, so the device's reads of a half come before its refill;
+// - the play position: written by the pull, read by the streaming thread, reset by music_play
+//   while the output is stopped;
+// - the output flag (`output_running`) and `pulls_running`: the output is stopped by clearing the
+//   flag and then waiting until no pull runs; a pull counts itself in before it reads the flag, so
+//   (both sequentially consistent) a stop either sees the pull or the pull sees the stop. After
+//   that nothing reads the buffer until music_play starts the output again;
+// - the playing flag, written by the program and read by the streaming thread, and the row,
+//   written at each fill and read by music_position.
+// There is no separate streaming flag: the stop joins the thread, which waits for its very end,
+// even for a thread that had not yet run its first line.
 struct Slot {
   ModPlugModule module;
   std::vector<std::uint8_t> buffer;
-  std::atomic<int> position{0};          // byte offset of the next byte the device takes
+  std::atomic<int> position{0};     // byte offset of the next byte the device takes
+  std::atomic<unsigned> filled{0};  // halves filled so far: the hand-over of the buffer's bytes
   std::atomic<bool> output_running{false};
+  std::atomic<int> pulls_running{0};
   std::atomic<int> playing{0};
-  std::atomic<int> streaming{0};
   std::atomic<int> row{0};
   pthread_t thread{};
   bool thread_started = false;
@@ -39,14 +58,17 @@ struct Slot {
 std::map<int, std::unique_ptr<Slot>> slots;
 Slot* output_owner = nullptr;  // the slot the sound output pulls from
 
-// The sound output's pull: silence until the slot's output runs, then the buffer in a loop.
+// The sound output's pull: silence while the slot's output is stopped, else the buffer in a loop.
 void pull(void* user, std::uint8_t* out, int bytes) {
   auto* s = static_cast<Slot*>(user);
-  if (!s->output_running.load(std::memory_order_acquire)) {
+  s->pulls_running.fetch_add(1);
+  if (!s->output_running.load()) {
     std::memset(out, 0, static_cast<std::size_t>(bytes));
+    s->pulls_running.fetch_sub(1, std::memory_order_release);
     return;
   }
-  int at = s->position.load(std::memory_order_acquire);
+  s->filled.load(std::memory_order_acquire);  // every half filled so far is visible from here on
+  int at = s->position.load(std::memory_order_relaxed);
   while (bytes > 0) {
     const int n = std::min(bytes, music_buffer_bytes - at);
     std::memcpy(out, s->buffer.data() + at, static_cast<std::size_t>(n));
@@ -55,19 +77,28 @@ void pull(void* user, std::uint8_t* out, int bytes) {
     at = (at + n) % music_buffer_bytes;
   }
   s->position.store(at, std::memory_order_release);
+  s->pulls_running.fetch_sub(1, std::memory_order_release);
 }
 
-// Renders one half; a song that has ended gives silence. The row is published when the fill ends.
+// Stops the output: once this returns no pull reads the buffer or the position until the output
+// runs again. A pull takes microseconds, so the wait only yields.
+void stop_output(Slot& s) {
+  s.output_running.store(false);
+  while (s.pulls_running.load() != 0) std::this_thread::yield();
+}
+
+// Renders one half; a song that has ended gives silence. The half and the row are published when
+// the fill ends.
 void fill(Slot& s, int at) {
   std::uint8_t* half = s.buffer.data() + at;
   const int got = std::max(0, ModPlug_Read(s.module.get(), half, music_half_bytes));
   if (got < music_half_bytes) std::memset(half + got, 0, static_cast<std::size_t>(music_half_bytes - got));
+  s.filled.fetch_add(1, std::memory_order_release);
   s.row.store(ModPlug_GetCurrentRow(s.module.get()), std::memory_order_release);
 }
 
 void* stream(void* user) {
   auto& s = *static_cast<Slot*>(user);
-  s.streaming.store(1, std::memory_order_release);
   bool second_next = true;
   while (s.playing.load(std::memory_order_acquire)) {
     platform::current().sleep_ms(music_poll_ms);
@@ -81,7 +112,6 @@ void* stream(void* user) {
       second_next = true;
     }
   }
-  s.streaming.store(0, std::memory_order_release);
   return nullptr;
 }
 
@@ -112,10 +142,11 @@ bool start_thread(Slot& s) {
   return s.thread_started;
 }
 
+// Stops the output and waits for the streaming thread; the module is never freed mid-render.
 void stop(Slot& s) {
   s.playing.store(0, std::memory_order_release);
-  s.output_running.store(false, std::memory_order_release);
-  if (s.thread_started) pthread_join(s.thread, nullptr);  // the module is never freed mid-render
+  stop_output(s);
+  if (s.thread_started) pthread_join(s.thread, nullptr);
   s.thread_started = false;
 }
 
@@ -175,14 +206,18 @@ int music_load_memory(int music, const std::uint8_t* address, int length) {
 int music_play(int music) {
   Slot* s = find(music);
   if (s == nullptr) return 0;
-  if (s->playing.load(std::memory_order_acquire)) stop(*s);
+  stop(*s);  // a playing slot starts again from where the rendering stands
   s->playing.store(1, std::memory_order_release);
   fill(*s, 0);
-  s->position.store(0, std::memory_order_release);
+  s->position.store(0, std::memory_order_relaxed);
   s->second_next = true;
-  const bool started = platform::current().threads_available() ? start_thread(*s) : true;
+  if (platform::current().threads_available() && !start_thread(*s)) {
+    // Without a thread to go on the output stays stopped: silence, and the row reads 0.
+    s->playing.store(0, std::memory_order_release);
+    return 0;
+  }
   s->output_running.store(true, std::memory_order_release);
-  return started ? 1 : 0;
+  return 1;
 }
 
 void music_stop(int music) {

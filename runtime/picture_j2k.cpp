@@ -2,7 +2,9 @@
 // Only pictures of 3 or 4 full-size components are taken; components of up to 16 bits are scaled
 // to 8, signed ones moved into the unsigned range first. OpenJPEG's messages are dropped.
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "runtime/j2k_stream.h"
@@ -18,6 +20,13 @@ struct CodecDeleter {
 struct ImageDeleter {
   void operator()(opj_image_t* i) const { opj_image_destroy(i); }
 };
+
+// A side of up to 16384 pixels, as the other decoders take, and at most 2^26 pixels (an 8K screen
+// has 33 million). The data cannot bound the size here, as it does for BMP and PNG: an empty
+// packet stands for any number of samples in one byte. OpenJPEG keeps 4 bytes per sample, 1 GiB
+// for four components at the limit.
+constexpr OPJ_UINT32 max_side = 16384;
+constexpr std::uint64_t max_pixels = std::uint64_t{1} << 26;
 
 void quiet(const char*, void*) {}
 // OpenJPEG's messages end in a newline; the log line has its own.
@@ -57,11 +66,17 @@ bool j2k_decode(std::span<const std::uint8_t> data, Image& out) {
   if (!opj_read_header(stream.get(), codec.get(), &raw)) return false;
   std::unique_ptr<opj_image_t, ImageDeleter> image(raw);
   if (image->numcomps != 3 && image->numcomps != 4) return false;
+  // opj_decode allocates the whole picture before it reads a sample, and a few bytes can declare
+  // any size: the size is checked on the header.
+  const OPJ_UINT32 width = image->x1 - image->x0, height = image->y1 - image->y0;
+  if (width == 0 || height == 0 || width > max_side || height > max_side ||
+      static_cast<std::uint64_t>(width) * height > max_pixels) {
+    log_failure("j2k: the declared picture is too large", std::to_string(width) + " x " + std::to_string(height));
+    return false;
+  }
   if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get())) {
     return false;
   }
-  const OPJ_UINT32 width = image->x1 - image->x0, height = image->y1 - image->y0;
-  if (width == 0 || height == 0 || width > 16384 || height > 16384) return false;
   for (OPJ_UINT32 k = 0; k < 3; ++k) {
     const opj_image_comp_t& c = image->comps[k];
     if (c.data == nullptr || c.w != width || c.h != height || c.prec < 1 || c.prec > 16) return false;

@@ -108,7 +108,7 @@ int screen_flip() {
     state.active = false;
     return 0;
   }
-  if (!side.present()) state.active = false;
+  side.present();
   return 1;
 }
 

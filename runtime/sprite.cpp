@@ -57,6 +57,8 @@ Entry* make(int number, int width, int height, int mode) {
   screen_set_pictures({sprite_free_all, sprite_upload_all});
   sprite_free(number);
   std::vector<std::uint8_t, Unset<std::uint8_t>> data;
+  // A size whose pixels no vector can hold fails as a lack of memory does, before it is asked for.
+  if (static_cast<std::size_t>(width) > data.max_size() / 4 / static_cast<std::size_t>(height)) return nullptr;
   Entry* made = nullptr;
   try {
     const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;

@@ -22,10 +22,10 @@ packages=(
   dpkg-dev desktop-file-utils file
 )
 
-# Sanitizer and fuzzer runtime for clang: its name differs between releases; taken where offered.
-for p in libclang-rt-14-dev; do
-  if apt-cache show "$p" >/dev/null 2>&1; then packages+=("$p"); fi
-done
+# The sanitizer and fuzzer runtime of the system's clang, whatever its version: libclang-rt-dev
+# (Debian 12 and later, current Ubuntu) depends on the one that matches. Older releases ship the
+# runtime with clang itself and do not offer the package.
+if apt-cache show libclang-rt-dev >/dev/null 2>&1; then packages+=(libclang-rt-dev); fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -2,6 +2,7 @@
 // pacing is observable without waiting.
 #include "runtime/platform/headless_platform.h"
 
+#include <algorithm>
 #include <chrono>
 #include <new>
 
@@ -19,8 +20,35 @@ const RecordedFrame* HeadlessPlatform::presented_picture(int n) const {
   return index < presented.size() ? &presented[index] : nullptr;
 }
 
+HeadlessPlatform::~HeadlessPlatform() { audio_device_stop(); }
+
 void HeadlessPlatform::audio_pull(std::uint8_t* out, int bytes) {
+  std::lock_guard<std::mutex> lock(audio_mutex_);
   if (audio_callback_ != nullptr) audio_callback_(audio_user_, out, bytes);
+}
+
+void HeadlessPlatform::audio_device_start(int chunk) {
+  audio_device_stop();
+  device_heard_.clear();
+  device_pulled_.store(0, std::memory_order_relaxed);
+  device_running_ = true;
+  device_ = std::thread([this, chunk] {
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(chunk));
+    while (device_running_) {
+      std::fill(out.begin(), out.end(), std::uint8_t{0});
+      audio_pull(out.data(), chunk);
+      device_heard_.insert(device_heard_.end(), out.begin(), out.end());
+      device_pulled_.fetch_add(chunk, std::memory_order_relaxed);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+}
+
+std::vector<std::uint8_t> HeadlessPlatform::audio_device_stop() {
+  if (!device_.joinable()) return {};
+  device_running_ = false;
+  device_.join();
+  return std::move(device_heard_);
 }
 
 void HeadlessPlatform::record(const std::string& call) {
@@ -151,11 +179,10 @@ void HeadlessPlatform::clear(std::uint8_t red, std::uint8_t green, std::uint8_t 
 
 void HeadlessPlatform::draw(const Quad& quad) { pending.draws.push_back(quad); }
 
-bool HeadlessPlatform::present() {
+void HeadlessPlatform::present() {
   const int number = present_count++;
   if (keep_frames && number >= keep_from && number <= keep_to) presented.push_back(pending);
   if (vsync) clock_us += 1000000 / 60;
-  return true;
 }
 
 bool HeadlessPlatform::audio_init() {
@@ -166,6 +193,7 @@ bool HeadlessPlatform::audio_init() {
 bool HeadlessPlatform::audio_open(AudioCallback callback, void* user) {
   record("audio_open");
   if (!audio_possible) return false;
+  std::lock_guard<std::mutex> lock(audio_mutex_);
   audio_callback_ = callback;
   audio_user_ = user;
   return true;
@@ -173,6 +201,7 @@ bool HeadlessPlatform::audio_open(AudioCallback callback, void* user) {
 
 void HeadlessPlatform::audio_close() {
   record("audio_close");
+  std::lock_guard<std::mutex> lock(audio_mutex_);
   audio_callback_ = nullptr;
   audio_user_ = nullptr;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -80,8 +81,17 @@ class HeadlessPlatform : public Platform {
   // The picture of present n (0 is the first), or null when it was not kept.
   const RecordedFrame* presented_picture(int n) const;
 
-  // Pulls `bytes` of audio through the open callback, as the sound device would.
+  // Pulls `bytes` of audio through the open callback, as the sound device would. Safe on any
+  // thread: like SDL's device lock, a pull and the opening or closing of the output exclude each
+  // other.
   void audio_pull(std::uint8_t* out, int bytes);
+  // A sound device of its own: a thread that pulls `chunk` bytes about every millisecond, as SDL's
+  // audio thread does, and keeps what it heard, until audio_device_stop, which hands that over.
+  void audio_device_start(int chunk);
+  std::vector<std::uint8_t> audio_device_stop();
+  // The bytes pulled so far. Read relaxed, so that watching it orders nothing between the device
+  // thread and the caller, which would hide a missing hand-over from ThreadSanitizer.
+  long long audio_device_pulled() const { return device_pulled_.load(std::memory_order_relaxed); }
 
   // Sleeps on any thread other than the one that made this side (the music's streaming thread)
   // neither move the clock nor call on_call, so that everything above stays on one thread. They
@@ -91,6 +101,10 @@ class HeadlessPlatform : public Platform {
   bool wait_worker_parked(int timeout_ms = 5000);
   // Lets the parked worker go and waits (up to 5 s) until it parks in its next sleep.
   bool step_worker();
+
+  ~HeadlessPlatform() override;
+  HeadlessPlatform(const HeadlessPlatform&) = delete;
+  HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
 
   std::vector<DisplayMode> displays() override;
   bool window_create() override;
@@ -110,7 +124,7 @@ class HeadlessPlatform : public Platform {
   void texture_release(int texture) override;
   void clear(std::uint8_t red, std::uint8_t green, std::uint8_t blue) override;
   void draw(const Quad& quad) override;
-  bool present() override;
+  void present() override;
   bool audio_init() override;
   bool audio_open(AudioCallback callback, void* user) override;
   void audio_close() override;
@@ -130,8 +144,13 @@ class HeadlessPlatform : public Platform {
   int workers_parked_ = 0;
   long long worker_parks_ = 0;     // sleeps that parked, ever
   long long worker_releases_ = 0;  // step_worker calls, ever
+  std::mutex audio_mutex_;         // held around each pull and while the output opens or closes
   AudioCallback audio_callback_ = nullptr;
   void* audio_user_ = nullptr;
+  std::thread device_;
+  std::atomic<bool> device_running_{false};
+  std::atomic<long long> device_pulled_{0};
+  std::vector<std::uint8_t> device_heard_;  // the device thread's until it is joined
 };
 
 }  // namespace platform

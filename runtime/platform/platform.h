@@ -117,8 +117,8 @@ class Platform {
   virtual void clear(std::uint8_t red, std::uint8_t green, std::uint8_t blue) = 0;
   virtual void draw(const Quad& quad) = 0;
   // Shows the picture; waits for the retrace (or its stand-in) when the screen was begun with
-  // vsync. False when presenting failed.
-  virtual bool present() = 0;
+  // vsync. A lost device shows in device_state, not here.
+  virtual void present() = 0;
 
   virtual bool audio_init() = 0;
   virtual bool audio_open(AudioCallback callback, void* user) = 0;

@@ -385,7 +385,10 @@ SDL_Texture* SdlPlatform::page_texture(int page) {
     if (t != nullptr) {
       for (int y = 0; y < size; y += band_rows) {
         const SDL_Rect band{0, y, size, std::min(band_rows, size - y)};
-        SDL_UpdateTexture(t, &band, zeros.data(), size * 4);
+        if (SDL_UpdateTexture(t, &band, zeros.data(), size * 4) != 0) {
+          log_failure("texture: a new page could not be cleared", SDL_GetError());
+          break;
+        }
       }
     } else {
       log_failure("texture: a page could not be made", SDL_GetError());
@@ -412,7 +415,9 @@ void SdlPlatform::forget_place(int texture) {
     const int b = atlas_.border();
     const SDL_Rect r{p.x - b, p.y - b, p.width + 2 * b, p.height + 2 * b};
     const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h) * 4, 0);
-    SDL_UpdateTexture(page, &r, zeros.data(), r.w * 4);
+    if (SDL_UpdateTexture(page, &r, zeros.data(), r.w * 4) != 0) {
+      log_failure("texture: a freed place could not be cleared", SDL_GetError());
+    }
   }
   placed_.erase(it);
 }
@@ -455,11 +460,14 @@ void SdlPlatform::clear(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
   SDL_RenderClear(renderer_.get());
 }
 
+// Draws from the page the picture was placed on; a placed picture's page exists (texture_set gives
+// the place back otherwise), and drawing never makes one.
 void SdlPlatform::draw(const Quad& q) {
   if (!renderer_) return;
   auto it = placed_.find(q.texture);
   if (it == placed_.end()) return;
-  SDL_Texture* page = page_texture(it->second.page);
+  const auto index = static_cast<std::size_t>(it->second.page);
+  SDL_Texture* page = index < pages_.size() ? pages_[index].get() : nullptr;
   if (page == nullptr) return;
   SDL_SetTextureBlendMode(page, q.keyed ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
   SDL_SetTextureAlphaMod(page, static_cast<Uint8>(q.keyed ? q.intensity : 255));
@@ -469,16 +477,21 @@ void SdlPlatform::draw(const Quad& q) {
   SDL_RenderCopyExF(renderer_.get(), page, &src, &dst, q.angle, nullptr, SDL_FLIP_NONE);
 }
 
-bool SdlPlatform::present() {
-  if (!renderer_) return false;
+// SDL_RenderPresent reports nothing.
+void SdlPlatform::present() {
+  if (!renderer_) return;
   if (pace_) std::this_thread::sleep_until(schedule_.next(std::chrono::steady_clock::now()));
   SDL_RenderPresent(renderer_.get());
-  return true;
 }
 
 std::vector<std::uint8_t> SdlPlatform::read_pixels(int x, int y, int width, int height) {
+  int screen_width = 0, screen_height = 0;
+  screen_size(screen_width, screen_height);
+  // Only a rectangle on the screen, checked before its bytes are allocated.
+  if (width <= 0 || height <= 0 || x < 0 || y < 0 || x > screen_width - width || y > screen_height - height) {
+    return {};
+  }
   std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-  if (!renderer_ || width <= 0 || height <= 0) return {};
   const SDL_Rect r{x, y, width, height};
   if (SDL_RenderReadPixels(renderer_.get(), &r, SDL_PIXELFORMAT_RGBA32, out.data(), width * 4) != 0) return {};
   return out;

@@ -45,7 +45,7 @@ class SdlPlatform : public Platform {
   void texture_release(int texture) override;
   void clear(std::uint8_t red, std::uint8_t green, std::uint8_t blue) override;
   void draw(const Quad& quad) override;
-  bool present() override;
+  void present() override;
   bool audio_init() override;
   bool audio_open(AudioCallback callback, void* user) override;
   void audio_close() override;

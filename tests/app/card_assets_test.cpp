@@ -126,9 +126,10 @@ TEST_F(CardAssets, TheFiveFlakeTilesAreKeyedSquaresOfTheSheet) {
       for (int x = 0; x < 32; ++x) {
         const std::uint8_t* want = &sheet.rgb[static_cast<std::size_t>((y * 160 + 32 * k + x) * 3)];
         const std::uint8_t* got = &t.rgba[static_cast<std::size_t>((y * 32 + x) * 4)];
-        ASSERT_EQ(got[0], want[0]);
-        ASSERT_EQ(got[2], want[2]);
-        ASSERT_EQ(got[3], (want[0] | want[1] | want[2]) == 0 ? 0 : 255);
+        ASSERT_EQ(got[0], want[0]) << x << ", " << y;
+        ASSERT_EQ(got[1], want[1]) << x << ", " << y;
+        ASSERT_EQ(got[2], want[2]) << x << ", " << y;
+        ASSERT_EQ(got[3], (want[0] | want[1] | want[2]) == 0 ? 0 : 255) << x << ", " << y;
       }
     }
   }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -228,10 +230,29 @@ TEST_F(CardRun, ServicesAreReleasedInOrder) {
   EXPECT_TRUE(side.textures.empty());
 }
 
-// Every service goes once, each before the services it uses, whether the run ends normally or the
-// screen cannot be opened.
-TEST_F(CardRun, EachServiceIsReleasedOnceInOrder) {
-  const std::vector<std::string> want = {"packer", "music", "sound",   "keyboard", "screen",   "sprites",
+// Every service goes once, and only after every service that uses it, whether the run ends
+// normally or the screen cannot be opened. A service uses another when its objects live in the
+// other's: what it releases must still have the other beneath it.
+TEST_F(CardRun, EachServiceIsReleasedOnceAfterEveryServiceThatUsesIt) {
+  struct Use {
+    const char* user;
+    const char* used;
+  };
+  const std::vector<Use> uses = {
+      {"music", "sound"},      // the music's output is the sound output
+      {"sound", "window"},     // the sound output is bound to the screen window
+      {"keyboard", "screen"},  // the keyboard is polled through the open screen
+      {"screen", "sprites"},   // the full-screen mode is the graphics interface's
+      {"screen", "window"},    // ... on the screen window
+      {"sprites", "window"},   // the graphics interface is opened on the window
+      {"packer", "memory"},    // every allocation for an object goes through the memory service
+      {"music", "memory"},     // (and the card's decoded data are memory blocks)
+      {"screen", "memory"},    // the sprites, freed when the screen closes
+      {"fonts", "memory"},     // the glyphs' coverage
+      {"images", "memory"},    // the pictures' pixels
+      {"pictures", "memory"},  // the decoders' output
+  };
+  const std::set<std::string> started = {"packer", "music", "sound",   "keyboard", "screen",   "sprites",
                                          "window", "fonts", "desktop", "images",   "pictures", "memory"};
   for (const bool opens : {true, false}) {
     SCOPED_TRACE(opens ? "a run" : "no display");
@@ -243,7 +264,17 @@ TEST_F(CardRun, EachServiceIsReleasedOnceInOrder) {
     run();
     testing::internal::GetCapturedStderr();
     services_record(nullptr);
-    EXPECT_EQ(released, want);
+
+    EXPECT_EQ(std::set<std::string>(released.begin(), released.end()), started) << testing::PrintToString(released);
+    std::map<std::string, std::size_t> at;
+    for (std::size_t i = 0; i < released.size(); ++i) {
+      EXPECT_TRUE(at.emplace(released[i], i).second) << released[i] << " is released twice";
+    }
+    for (const Use& u : uses) {
+      if (!at.count(u.user) || !at.count(u.used)) continue;  // reported above
+      EXPECT_LT(at[u.user], at[u.used]) << u.used << " goes before " << u.user
+                                        << ", which uses it: " << testing::PrintToString(released);
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The real card under Xvfb. Usage: xvfb_card_test.sh <card binary> <banner.png> <banner_check> [full]
+# The real card under Xvfb.
+# Usage: xvfb_card_test.sh <card binary> <banner.png> <banner_check> <present trace shim> [full]
 # Always: no display, a depth-8 server, Escape held, SIGTERM, and a screenshot with the banner in
 # place. With "full": also the whole 1920-frame run, which ends by itself and is paced by the
 # display (at least 30 s at 60 Hz; the frame rate itself is measured by the benchmarks, not here).
@@ -8,7 +9,8 @@ set -u
 card=$1
 banner=$2
 check=$3
-mode=${4:-}
+export PRESENT_TRACE_SHIM=$4
+mode=${5:-}
 export SDL_AUDIODRIVER=dummy
 
 lines() { grep -c '' "$1"; }
@@ -17,7 +19,7 @@ lines() { grep -c '' "$1"; }
 start=$(date +%s%N)
 env -u DISPLAY -u WAYLAND_DISPLAY "$card" 2>"$work/nodisp.err" >"$work/nodisp.out"; rc=$?
 ms=$(( ($(date +%s%N) - start) / 1000000 ))
-if [ $rc -eq 0 ] && [ "$(lines "$work/nodisp.err")" -eq 1 ] && [ ! -s "$work/nodisp.out" ] && [ $ms -lt 3000 ]; then
+if [ $rc -eq 0 ] && [ "$(lines "$work/nodisp.err")" -eq 1 ] && [ ! -s "$work/nodisp.out" ] && [ $ms -lt $exit_deadline_ms ]; then
   pass "no display: exit 0 in ${ms} ms: $(cat "$work/nodisp.err")"
 else
   fail "no display: rc=$rc in ${ms} ms, stderr: $(cat "$work/nodisp.err")"
@@ -33,38 +35,42 @@ else
   fail "depth 8: rc=$rc, stderr: $(cat "$work/d8.err")"
 fi
 
-# 3. On a 1920 x 1080 x 24 server: screenshot, Escape held, SIGTERM.
+# 3. On a 1920 x 1080 x 24 server: screenshot, Escape held, SIGTERM. The screenshot waits for the
+# window and the third picture (the first is the background alone, the banner comes with the
+# second).
 cat >"$work/session.sh" <<'INNER'
 set -u
 card=$1; work=$2; banner=$3; check=$4
-"$card" 2>"$work/esc.err" & pid=$!
-sleep 3
+. "$5"
+card_start "$work/esc.trace" "$work/esc.err"
+wait_window
+wait_presents "$work/esc.trace" 3
 xdotool search --name "Merry Christmas" getwindowgeometry > "$work/geometry.txt" 2>&1
 import -window root "$work/shot.png"
 "$check" "$work/shot.png" "$banner" 1920 1080 > "$work/check.txt" 2>&1; echo $? > "$work/check.rc"
-xdotool keydown Escape; down=$(date +%s%N); sleep 0.1; xdotool keyup Escape
+down=$(escape "$work/esc.trace")
 wait $pid; echo $? > "$work/esc.rc"
 echo $(( ($(date +%s%N) - down) / 1000000 )) > "$work/esc.ms"
-"$card" 2>"$work/term.err" & pid=$!
-sleep 2
+card_start "$work/term.trace" "$work/term.err"
+wait_presents "$work/term.trace" 1
 kill -TERM $pid; sent=$(date +%s%N)
 wait $pid; echo $? > "$work/term.rc"
 echo $(( ($(date +%s%N) - sent) / 1000000 )) > "$work/term.ms"
-xdotool getmouselocation > /dev/null 2>&1
 INNER
-bash "$xvfb_run" "-screen 0 1920x1080x24 -noreset" bash "$work/session.sh" "$card" "$work" "$banner" "$check"
+bash "$xvfb_run" "-screen 0 1920x1080x24 -noreset" bash "$work/session.sh" "$card" "$work" "$banner" "$check" \
+  "$xvfb_session"
 if grep -q "Geometry: 1920x1080" "$work/geometry.txt" && grep -q "Position: 0,0" "$work/geometry.txt"; then
   pass "full-screen window: $(tr '\n' ' ' < "$work/geometry.txt")"
 else
   fail "window geometry: $(cat "$work/geometry.txt")"
 fi
 if [ "$(cat "$work/check.rc")" = 0 ]; then pass "screenshot: $(cat "$work/check.txt")"; else fail "screenshot: $(cat "$work/check.txt")"; fi
-if [ "$(cat "$work/esc.rc")" = 0 ] && [ "$(cat "$work/esc.ms")" -lt 1000 ] && [ ! -s "$work/esc.err" ]; then
+if [ "$(cat "$work/esc.rc")" = 0 ] && [ "$(cat "$work/esc.ms")" -lt $exit_deadline_ms ] && [ ! -s "$work/esc.err" ]; then
   pass "Escape held: exit 0 $(cat "$work/esc.ms") ms after keydown"
 else
   fail "Escape held: rc=$(cat "$work/esc.rc") after $(cat "$work/esc.ms") ms, stderr: $(cat "$work/esc.err")"
 fi
-if [ "$(cat "$work/term.rc")" = 0 ] && [ "$(cat "$work/term.ms")" -lt 1000 ] && [ ! -s "$work/term.err" ]; then
+if [ "$(cat "$work/term.rc")" = 0 ] && [ "$(cat "$work/term.ms")" -lt $exit_deadline_ms ] && [ ! -s "$work/term.err" ]; then
   pass "SIGTERM: exit 0 $(cat "$work/term.ms") ms after the signal"
 else
   fail "SIGTERM: rc=$(cat "$work/term.rc") after $(cat "$work/term.ms") ms, stderr: $(cat "$work/term.err")"

@@ -6,6 +6,7 @@
 # must show the background centred and exact. Then a run with SDL's own choice of sound driver: on a
 # machine without a sound card (CI) that is ALSA failing to open, and stderr must stay empty.
 # Usage: xvfb_music_test.sh <card> <module_to_wav> <music.mod> <background.j2k> <background_check>
+#                          <present trace shim>
 set -u
 . "$(dirname "$0")/../xvfb_common.sh"
 card=$1
@@ -13,25 +14,32 @@ to_wav=$2
 module=$3
 background=$4
 check=$5
+export PRESENT_TRACE_SHIM=$6
 
 chunk=16384              # the device's buffer: 4096 frames of 16-bit stereo
 compare=$((44100 * 4 * 10))  # 10 s
 
+# The music starts just before the first picture is shown; the recording is stopped once it holds
+# 10 s and two device buffers more from there.
 cat >"$work/session.sh" <<'INNER'
 set -u
-card=$1; work=$2
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/card.raw" "$card" 2>"$work/card.err" & pid=$!
-sleep 4
+card=$1; work=$2; compare=$3; chunk=$4
+. "$5"
+recorded() { stat -c %s "$work/card.raw" 2>/dev/null || echo 0; }
+card_start "$work/card.trace" "$work/card.err" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/card.raw"
+wait_window
+wait_presents "$work/card.trace" 3
 import -window root "$work/shot.png"
-sleep 9
+until=$(( $(recorded) + compare + 2 * chunk )); end=$((SECONDS + wait_deadline_s))
+while [ "$(recorded)" -lt $until ] && [ $SECONDS -lt $end ] && kill -0 $pid 2>/dev/null; do sleep 0.1; done
 kill -TERM $pid
 wait $pid; echo $? > "$work/card.rc"
-env -u SDL_AUDIODRIVER "$card" 2>"$work/plain.err" & pid=$!
-sleep 3
+card_start "$work/plain.trace" "$work/plain.err" -u SDL_AUDIODRIVER
+wait_presents "$work/plain.trace" 2
 kill -TERM $pid
 wait $pid; echo $? > "$work/plain.rc"
 INNER
-bash "$xvfb_run" "-screen 0 1920x1080x24 -noreset" bash "$work/session.sh" "$card" "$work"
+bash "$xvfb_run" "-screen 0 1920x1080x24 -noreset" bash "$work/session.sh" "$card" "$work" $compare $chunk "$xvfb_session"
 
 if [ "$(cat "$work/card.rc" 2>/dev/null)" = 0 ] && [ ! -s "$work/card.err" ]; then
   pass "run with disk audio: exit 0, nothing on stderr"

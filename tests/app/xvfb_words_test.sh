@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The greeting word of the real card under Xvfb. Usage: xvfb_words_test.sh <card binary> <words_check>
+# The greeting word of the real card under Xvfb.
+# Usage: xvfb_words_test.sh <card binary> <words_check> <present trace shim>
 # With no sound output no music plays, so the word is "Holidays !!!": a screenshot must show it in
 # place at the desktop's default 96 dpi, and taller after `Xft.dpi: 144` is merged into the X
 # server's resources. The card runs with an empty home and cache folder, where fontconfig must
@@ -9,16 +10,19 @@ set -u
 . "$(dirname "$0")/../xvfb_common.sh"
 card=$1
 check=$2
+export PRESENT_TRACE_SHIM=$3
 # A driver that does not exist: the sound output cannot open and the music does not play.
 export SDL_AUDIODRIVER=no-sound-here
 
 cat >"$work/session.sh" <<'INNER'
 set -u
 card=$1; work=$2; check=$3
+. "$4"
 mkdir -p "$work/home"
 shot() {  # $1: name, $2: dpi the word is checked at
-  HOME="$work/home" XDG_CACHE_HOME="$work/home/.cache" "$card" 2>"$work/$1.err" & pid=$!
-  sleep 3
+  card_start "$work/$1.trace" "$work/$1.err" HOME="$work/home" XDG_CACHE_HOME="$work/home/.cache"
+  wait_window
+  wait_presents "$work/$1.trace" 3
   import -window root "$work/$1.png"
   kill -TERM $pid; wait $pid; echo $? > "$work/$1.rc"
   "$check" "$work/$1.png" 1920 1080 "$2" > "$work/$1.txt" 2>&1; echo $? > "$work/$1.check"
@@ -29,7 +33,7 @@ echo "Xft.dpi: 144" | xrdb -nocpp -merge
 xrdb -query > "$work/xrdb.txt"
 shot scaled 144
 INNER
-bash "$xvfb_run" "-screen 0 1920x1080x24 -noreset" bash "$work/session.sh" "$card" "$work" "$check"
+bash "$xvfb_run" "-screen 0 1920x1080x24 -noreset" bash "$work/session.sh" "$card" "$work" "$check" "$xvfb_session"
 
 for run in plain scaled; do
   rc=$(cat "$work/$run.rc" 2>/dev/null)

@@ -8,34 +8,11 @@
 #include <memory>
 
 #include "asset_file.h"
-#include "runtime/j2k_stream.h"
+#include "j2k_decode.h"
 
 namespace {
 
 constexpr std::size_t kMaxBytes = 19'998;
-
-struct CodecDeleter {
-  void operator()(opj_codec_t* c) const { opj_destroy_codec(c); }
-};
-struct ImageDeleter {
-  void operator()(opj_image_t* i) const { opj_image_destroy(i); }
-};
-using DecodedImage = std::unique_ptr<opj_image_t, ImageDeleter>;
-
-DecodedImage j2k_decode(const std::vector<std::uint8_t>& bytes) {
-  J2kMemoryIn in{bytes, 0};
-  J2kStream stream = j2k_stream_reader(in);
-  std::unique_ptr<opj_codec_t, CodecDeleter> codec(opj_create_decompress(OPJ_CODEC_J2K));
-  opj_dparameters_t parameters;
-  opj_set_default_decoder_parameters(&parameters);
-  if (!opj_setup_decoder(codec.get(), &parameters)) return nullptr;
-  opj_image_t* raw = nullptr;
-  if (!opj_read_header(stream.get(), codec.get(), &raw)) return nullptr;
-  DecodedImage image(raw);
-  if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get()))
-    return nullptr;
-  return image;
-}
 
 TEST(Background, IsARawCodestreamWithinTheLoaderLimit) {
   const std::vector<std::uint8_t> bytes = asset_read("common/background.j2k");

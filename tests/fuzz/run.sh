@@ -48,11 +48,13 @@ cp "$root/asset_sets/common/icon.png" "$root/asset_sets/a/flakes.png" "$root/ass
 convert "$root/asset_sets/common/icon.png" bmp3:"$build/corpus/picture_bmp/icon.bmp"
 convert "$root/asset_sets/a/flakes.png" -type Palette -compress RLE bmp3:"$build/corpus/picture_bmp/flakes_rle8.bmp"
 
-# Every input that ever made a fuzzer crash, once each.
+# Every input that ever made a fuzzer crash, once each. Among them are headers that declare huge
+# pictures in a few bytes, which must be refused before anything is allocated for the pixels, so
+# here no single allocation may exceed 64 MB.
 for target in decode_data_block unpack_memory sprite_load_memory; do
   inputs=("$here/regressions/$target"/*)
   if [ -e "${inputs[0]}" ]; then
-    "$build/${target}_fuzzer" "${inputs[@]}"
+    "$build/${target}_fuzzer" -malloc_limit_mb=64 "${inputs[@]}"
   fi
 done
 

@@ -1,17 +1,20 @@
-// The music service through the headless sound output, with the streaming thread stepped one
+// The music service through the headless sound output. Most tests step the streaming thread one
 // poll at a time: the play position moves only when the test pulls audio, and the thread renders
 // only when the test lets it wake. Every byte pulled is checked against libmodplug's own rendering
-// of the same module under the card's settings. Also built under ThreadSanitizer.
+// of the same module under the card's settings. One test lets a device thread pull freely beside the
+// streaming thread; the ThreadSanitizer build (label "threads") checks what the two share.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "mod_file.h"
+#include "runtime/memory.h"
 #include "runtime/modplug_settings.h"
 #include "runtime/music.h"
 #include "runtime/platform/headless_platform.h"
@@ -25,8 +28,9 @@ std::vector<std::uint8_t> card_module() {
 }
 
 // One pattern of 32 rows at speed 1 (20 ms a row), a looped square wave on channel 1 and a
-// pattern break on the last row: the song runs off its order list after 0.64 s.
-std::vector<std::uint8_t> short_module() {
+// pattern break on the last row: the song runs off its order list after 0.64 s, and its row then
+// holds at the row the break names.
+std::vector<std::uint8_t> short_module(int break_to_row = 0) {
   compose::Module m;
   m.title = "short";
   compose::Sample s;
@@ -37,7 +41,7 @@ std::vector<std::uint8_t> short_module() {
   m.samples.push_back(s);
   compose::Pattern p{};
   p.rows[0][0] = {1, 24, 0xF, 0x01};
-  p.rows[31][0] = {0, -1, 0xD, 0x00};
+  p.rows[31][0] = {0, -1, 0xD, break_to_row};
   m.patterns.push_back(p);
   m.order = {0};
   return compose::mod_encode(m);
@@ -207,26 +211,95 @@ TEST_F(Music, ASongWithoutAJumpBackEndsInSilenceAndTheRowHolds) {
       << "after the end: silence";
 }
 
-TEST_F(Music, ReleaseWaitsForTheStreamingThread) {
+TEST_F(Music, StopWaitsForTheStreamingThreadToEnd) {
   const std::vector<std::uint8_t> module = card_module();
   ASSERT_TRUE(load(module));
   side.worker_stepping(true);
   ASSERT_EQ(music_play(0), 1);
-  ASSERT_TRUE(side.wait_worker_parked());
+  ASSERT_TRUE(side.wait_worker_parked());  // the thread runs, asleep in its first poll
+  ASSERT_NE(music_position(0), 0) << "the row must show the playing flag";
 
-  std::atomic<bool> released{false};
-  std::thread releasing([&] {
+  // The stop runs on a thread of its own; the streaming thread stays parked until the stop has
+  // cleared the playing flag (the row then reads 0), so a stop that does not wait for the thread
+  // returns while it is still parked.
+  bool parked_when_stopped = true;
+  std::thread stopping([&] {
     music_stop(0);
-    released = true;
+    parked_when_stopped = side.wait_worker_parked(0);
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_FALSE(released) << "the stop returned while the thread still sat in its poll";
+  while (music_position(0) != 0) std::this_thread::yield();
   side.worker_stepping(false);  // the thread wakes, sees the stop and ends
-  releasing.join();
-  EXPECT_TRUE(released);
+  stopping.join();
+  EXPECT_FALSE(parked_when_stopped) << "the stop returned while the thread still sat in its poll";
   EXPECT_EQ(music_position(0), 0) << "a stopped slot reports row 0";
+}
+
+TEST_F(Music, AThreadThatCannotStartLeavesTheOutputSilentAndTheRowAtZero) {
+  const std::vector<std::uint8_t> module = card_module();
+  ASSERT_TRUE(load(module));
+  memory_set_allocation_hook([](const AllocationRequest& r) { return std::string(r.service) != "music thread"; });
+  EXPECT_EQ(music_play(0), 0);
+  memory_set_allocation_hook({});
+  pull(music_half_bytes);
+  EXPECT_TRUE(std::all_of(heard.begin(), heard.end(), [](std::uint8_t b) { return b == 0; }))
+      << "the output plays the rendered half without a thread to go on";
+  EXPECT_EQ(music_position(0), 0);
+}
+
+// The sound output pulls on a thread of its own, as SDL's does, while the streaming thread fills
+// and the program starts the music again on the playing slot; ThreadSanitizer checks that every
+// byte the device reads was handed over by the thread that wrote it, and that no pull still reads
+// what music_play renders anew. The short song is over after the first fill, so the later fills
+// write silence with memset, which ThreadSanitizer sees (libmodplug's own writes it does not).
+TEST_F(Music, TheDeviceThreadReadsOnlyHalvesHandedOverToIt) {
+  const std::vector<std::uint8_t> module = short_module(0x10);
+  const Reference ref = reference(module, 1);
+  ASSERT_TRUE(load(module));
+  constexpr int chunk = 4096;
+  side.audio_device_start(chunk);
+  // Waits until the device has pulled `bytes` more; the deadline only stops a hung run.
+  const auto device_pulls = [&](long long bytes) {
+    const long long until = side.audio_device_pulled() + bytes;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (side.audio_device_pulled() < until) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  };
+  ASSERT_EQ(music_play(0), 1);
+  ASSERT_TRUE(device_pulls(3LL * music_buffer_bytes));  // halves filled, then read by the device
+  ASSERT_EQ(music_position(0), 10) << "the song is over and its row holds at the break's";
+
+  // Again on the playing slot. The streaming thread sits parked while the device reads the whole
+  // buffer, so nothing the thread does orders those reads before the new first half; it goes
+  // once the stop has cleared the playing flag (the row then reads 0) and ends without a poll.
   side.worker_stepping(true);
-  EXPECT_FALSE(side.wait_worker_parked(200)) << "the thread is still running";
+  ASSERT_TRUE(side.wait_worker_parked());
+  ASSERT_TRUE(device_pulls(music_buffer_bytes));
+  std::thread let_go([&] {
+    while (music_position(0) != 0) std::this_thread::yield();
+    side.worker_stepping(false);
+  });
+  const int again = music_play(0);
+  let_go.join();
+  ASSERT_EQ(again, 1);
+  ASSERT_TRUE(device_pulls(2LL * music_buffer_bytes));
+  music_stop(0);
+  const long long at_stop = side.audio_device_pulled();
+  ASSERT_TRUE(device_pulls(4LL * chunk));
+  const std::vector<std::uint8_t> heard_on_device = side.audio_device_stop();
+
+  // The first half, rendered before the output started, is heard whole from a pull's start.
+  bool first_half_heard = false;
+  for (std::size_t at = 0; at + music_half_bytes <= heard_on_device.size() && !first_half_heard; at += chunk) {
+    first_half_heard = std::equal(ref.pcm.begin() + kFirstFrame, ref.pcm.end(),
+                                  heard_on_device.begin() + static_cast<long>(at) + kFirstFrame);
+  }
+  EXPECT_TRUE(first_half_heard);
+  // A pull that ran while the stop came may still have music in it; every later one is silent.
+  const auto after_stop = heard_on_device.begin() + static_cast<long>(at_stop) + chunk;
+  EXPECT_TRUE(std::all_of(after_stop, heard_on_device.end(), [](std::uint8_t b) { return b == 0; }));
 }
 
 }  // namespace

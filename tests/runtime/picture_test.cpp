@@ -5,14 +5,17 @@
 // AddressSanitizer catches a decoder reading past `length`.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "headless_screen.h"
 #include "runtime/j2k_stream.h"
+#include "runtime/memory.h"
 #include "runtime/picture.h"
 #include "tests/assets/png_fixture.h"
 #include "tests/runtime/log_capture.h"
@@ -287,6 +290,79 @@ TEST(PictureLoadMemory, NullOrUnknownDataMakesNoSprite) {
   std::memcpy(block2.get(), b.data(), b.size());
   EXPECT_EQ(sprite_load_memory(1000, block2.get(), static_cast<int>(b.size())), 0);
   picture_release();
+}
+
+// Small files whose headers declare a huge picture, each made from a fixture above: the decoder
+// refuses them on the header, before it allocates for the pixels. The memory service sees every
+// allocation for a picture (and refuses the large ones here, so that a fault costs no memory);
+// OpenJPEG's own allocations it does not see, so the JPEG 2000 decoder must say why it refused.
+struct DeclaredTooLarge {
+  const char* name;
+  std::function<Bytes()> make;
+  std::vector<std::string> messages;
+};
+
+Bytes with_be32(Bytes b, std::initializer_list<std::size_t> offsets, std::uint32_t v) {
+  for (std::size_t at : offsets)
+    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+  return b;
+}
+
+TEST(PictureLoadMemory, AHugeDeclaredSizeIsRefusedBeforeThePixelsAreAllocated) {
+  const std::string refused = "picture: the decoder refused the data";
+  const DeclaredTooLarge cases[] = {
+      // Width and height (offsets 18 and 22) of the 24-bit BMP: 16384 x 16384 in 78 bytes.
+      {"bmp_16384_square",
+       [] {
+         Bytes b = bmp_24bit();
+         put32(b, 18, 16384);
+         put32(b, 22, 16384);
+         return b;
+       },
+       {refused}},
+      // IHDR's width and height (offsets 16 and 20) of the 5 x 3 RGB file.
+      {"png_16384_square",
+       [] {
+         Bytes b = with_be32(png(2, 8), {16, 20}, 16384);
+         png_fix_crcs(b);
+         return b;
+       },
+       {"png: the declared rows cannot fit in the data", refused}},
+      // SIZ's Xsiz, Ysiz, XTsiz and YTsiz (offsets 8, 12, 24, 28): one tile of 16384 x 16384, each
+      // side within the limit, the pixels not.
+      {"j2k_16384_square",
+       [] {
+         return with_be32(j2k(3, 8), {8, 12, 24, 28}, 16384);
+       },
+       {"j2k: the declared picture is too large", refused}},
+      {"j2k_20000_wide",
+       [] {
+         return with_be32(j2k(3, 8), {8, 24}, 20000);
+       },
+       {"j2k: the declared picture is too large", refused}},
+  };
+  for (const DeclaredTooLarge& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessScreen screen;
+    picture_register_bmp();
+    picture_register_j2k();
+    picture_register_png();
+    const Bytes file = c.make();
+    auto block = std::make_unique<std::uint8_t[]>(file.size());
+    std::memcpy(block.get(), file.data(), file.size());
+    std::size_t largest = 0;
+    memory_set_allocation_hook([&](const AllocationRequest& r) {
+      largest = std::max(largest, r.bytes);
+      return r.bytes <= (std::size_t{1} << 20);
+    });
+    LogCapture log;
+    EXPECT_EQ(sprite_load_memory(1000, block.get(), static_cast<int>(file.size())), 0);
+    memory_set_allocation_hook({});
+    EXPECT_EQ(log.messages, c.messages);
+    EXPECT_LE(largest, std::size_t{1} << 20) << "asked for " << largest << " bytes";
+    EXPECT_EQ(sprite_find(1000), nullptr);
+    picture_release();
+  }
 }
 
 TEST(PictureLoadMemory, AGreyCodestreamIsRefused) {

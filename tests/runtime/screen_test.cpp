@@ -82,18 +82,19 @@ TEST(Screen, TheScreensSizeIsTheRenderersOutputSize) {
   }
 }
 
+// Opening again on an open screen, with the mode refused this time: the sprites made on the
+// first are gone, and no new one can be made.
 TEST(Screen, RefusedModeShowsTheCursorAgainAndFreesSprites) {
-  platform::HeadlessPlatform side;
-  side.screen_refusal = "mode refused";
-  platform::install(&side);
-  sprite_init();
+  HeadlessScreen s;
+  ASSERT_TRUE(s.opened);
+  ASSERT_EQ(sprite_create(1, 2, 2, sprite_mode_alpha), 1);
+  s.side.screen_refusal = "mode refused";
   EXPECT_EQ(screen_open(800, 600, 32, "t", 1), 0);
   EXPECT_EQ(screen_error(), "mode refused");
-  EXPECT_TRUE(side.cursor_visible);
+  EXPECT_TRUE(s.side.cursor_visible);
   EXPECT_EQ(screen_is_open(), 0);
-  EXPECT_EQ(sprite_create(1, 2, 2, sprite_mode_alpha), 0);
-  screen_window_destroy();
-  platform::install(nullptr);
+  EXPECT_EQ(sprite_find(1), nullptr) << "the sprite outlived the screen";
+  EXPECT_EQ(sprite_create(2, 2, 2, sprite_mode_alpha), 0);
 }
 
 TEST(Screen, DeviceResetGivesEverySpriteItsPixelsAgain) {

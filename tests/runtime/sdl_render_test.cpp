@@ -216,6 +216,23 @@ TEST_F(SdlRender, TurnedOffTheRightAngleShowsOnlyTheTilesOwnColours) {
   side->present();
 }
 
+// Only a rectangle on the screen is read; any other reads nothing, and allocates nothing for the
+// size it names.
+TEST_F(SdlRender, ReadingARectangleOffTheScreenGivesNothing) {
+  ASSERT_NE(side, nullptr);
+  struct Rect {
+    int x, y, w, h;
+  };
+  const Rect off[] = {{0, 0, -1, 1},           {0, 0, 1, 0},        {0, 0, 1 << 30, 1 << 30},
+                      {-1, 0, 4, 4},           {0, -1, 4, 4},       {screen_w - 3, 0, 4, 4},
+                      {0, screen_h - 3, 4, 4}, {INT32_MAX, 0, 2, 2}};
+  for (const Rect& r : off) {
+    SCOPED_TRACE(testing::Message() << r.x << ", " << r.y << ", " << r.w << " x " << r.h);
+    EXPECT_TRUE(side->read_pixels(r.x, r.y, r.w, r.h).empty());
+  }
+  EXPECT_EQ(side->read_pixels(screen_w - 4, screen_h - 4, 4, 4).size(), 64u) << "the corner is on the screen";
+}
+
 INSTANTIATE_TEST_SUITE_P(Quads, SdlRender, testing::ValuesIn(cases), [](const testing::TestParamInfo<Case>& info) {
   std::string name;
   for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';

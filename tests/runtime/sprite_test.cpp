@@ -1,9 +1,11 @@
 // Sprite draws as the platform receives them: culling, zoom, rotation, intensity, opacity.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 #include "headless_screen.h"
+#include "runtime/memory.h"
 
 namespace {
 
@@ -103,6 +105,24 @@ TEST(SpriteTable, CreatedSpriteIsOpaqueBlackAndNeedsAnOpenScreen) {
   EXPECT_EQ(sprite_create(1, 3, 2, sprite_mode_alpha), 0);
   EXPECT_EQ(sprite_find(1), nullptr);
   platform::install(nullptr);
+}
+
+// A size whose pixels cannot be held at all takes the path of running out of memory: 0, and the
+// number, which held a sprite, empty. The size is checked before the memory service is asked.
+TEST(SpriteTable, ASizeTooLargeToHoldFailsAsMissingMemoryDoes) {
+  HeadlessScreen s;
+  ASSERT_TRUE(sprite_create(7, 2, 2, sprite_mode_alpha));
+  std::vector<std::size_t> asked;
+  memory_set_allocation_hook([&](const AllocationRequest& r) {
+    asked.push_back(r.bytes);
+    return true;
+  });
+  const int made = sprite_create(7, INT_MAX, INT_MAX, sprite_mode_alpha);
+  memory_set_allocation_hook({});
+  EXPECT_EQ(made, 0);
+  EXPECT_EQ(sprite_find(7), nullptr);
+  EXPECT_EQ(s.side.textures.count(7), 0u);
+  EXPECT_TRUE(asked.empty()) << "asked for " << asked.front() << " bytes";
 }
 
 TEST(SpriteColorKey, OnlyTheExactKeyColourTurnsTransparent) {
