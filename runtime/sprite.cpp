@@ -39,13 +39,11 @@ struct Unset : std::allocator<T> {
 struct Entry {
   Sprite sprite;
   std::vector<std::uint8_t, Unset<std::uint8_t>> data;
-  bool stale = false;  // pixels changed since the texture last took them
 };
 
 std::map<int, Entry> sprites;
 
 bool upload(int number, Entry& e) {
-  e.stale = false;
   return platform::current().texture_set(number, e.sprite.width, e.sprite.height, e.data);
 }
 
@@ -98,8 +96,6 @@ void draw(int number, int x, int y, int intensity, bool keyed) {
   if (it == sprites.end() || !screen_is_active()) return;
   const Sprite* s = &it->second.sprite;
   if (!box_visible(x, y, s->display_width, s->display_height)) return;
-  // Changed pixels reach the texture at the sprite's next draw, once however often they changed.
-  if (it->second.stale && !give_texture(number, it->second)) return;
   platform::Quad q;
   q.texture = number;
   q.x = x;
@@ -153,7 +149,7 @@ Sprite* sprite_find(int sprite) {
 
 void sprite_pixels_changed(int sprite) {
   auto it = sprites.find(sprite);
-  if (it != sprites.end()) it->second.stale = true;
+  if (it != sprites.end()) give_texture(sprite, it->second);
 }
 
 void sprite_free(int sprite) {
@@ -203,5 +199,5 @@ void sprite_set_color_key(int sprite, std::uint32_t key) {
   }
   e.sprite.has_key = true;
   e.sprite.key = key & 0xFFFFFF;
-  e.stale = true;
+  give_texture(sprite, e);
 }
