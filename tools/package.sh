@@ -3,7 +3,9 @@
 #   tools/package.sh                    snowcard-a and snowcard-b, built in build/
 #   tools/package.sh <name> <folder>    a card of your own from a folder holding flakes.png (160 x 32) and
 #                                       banner.png (550 x 118), built in build-card/; package <name> ('-' for '_')
-# Options first: --out DIR (where the .deb files go, default out/), --build DIR (the build folder).
+#   tools/package.sh windows [<name> <folder>]   the same cards as Windows programs: one .exe each
+#                                       (snowcard-a.exe, snowcard-b.exe, or <name>.exe with '-' for '_')
+# Options first: --out DIR (where the files go, default out/), --build DIR (the build folder).
 # SNOWCARD_PACKAGE_CONTACT="Your Name <you@example.org>" in the environment names you as the maintainer.
 # An asset that breaks a rule stops the build with the file, the rule and the figure.
 set -euo pipefail
@@ -12,7 +14,7 @@ out=$root/out
 build=
 
 usage() {
-  sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -25,6 +27,12 @@ while [ $# -gt 0 ] && [ "${1#--}" != "$1" ]; do
   esac
   shift 2
 done
+
+if [ "${1:-}" = windows ]; then
+  shift
+  [ $# -eq 0 ] || [ $# -eq 2 ] || usage
+  exec bash "$root/tools/package_windows.sh" --out "$out" ${build:+--build "$build"} "$@"
+fi
 
 case $# in
   0)
