@@ -1,6 +1,6 @@
 # The Windows build of the cards (cross-built with cmake/mingw-w64.cmake): one static .exe per card.
 #   SNOWCARD_WINDOWS_PREFIX  the libraries built by `tools/cross_deps.sh windows`
-#   SNOWCARD_HOST_TOOLS      a native build of this project, whose tools (snowcard_embed, the icon
+#   SNOWCARD_HOST_BUILD      a native build of this project, whose tools (snowcard_embed, the icon
 #                            makers, paint) make the cards' data and resources
 # Differences from the Linux build: static libraries and a static C and C++ runtime (the .exe needs
 # only Windows' own DLLs); the GUI subsystem (no console window when double-clicked); resources
@@ -9,11 +9,11 @@ if(NOT SNOWCARD_WINDOWS_PREFIX OR NOT EXISTS ${SNOWCARD_WINDOWS_PREFIX}/lib/libS
   message(FATAL_ERROR "SNOWCARD_WINDOWS_PREFIX: the folder `tools/cross_deps.sh windows` names (it holds "
                       "lib/libSDL2.a); tools/package.sh windows sets it")
 endif()
-if(NOT SNOWCARD_HOST_TOOLS OR NOT EXISTS ${SNOWCARD_HOST_TOOLS}/host_tools.cmake)
-  message(FATAL_ERROR "SNOWCARD_HOST_TOOLS: a native build of this project with its tools built "
+if(NOT SNOWCARD_HOST_BUILD OR NOT EXISTS ${SNOWCARD_HOST_BUILD}/host_tools.cmake)
+  message(FATAL_ERROR "SNOWCARD_HOST_BUILD: a native build of this project with its tools built "
                       "(host_tools.cmake); tools/package.sh windows sets it")
 endif()
-include(${SNOWCARD_HOST_TOOLS}/host_tools.cmake)
+include(${SNOWCARD_HOST_BUILD}/host_tools.cmake)
 
 set(windows_prefix ${SNOWCARD_WINDOWS_PREFIX})
 set(windows_lib ${windows_prefix}/lib)
@@ -44,8 +44,7 @@ snowcard_windows_library(PkgConfig::OPENJP2 FILES libopenjp2.a INCLUDES ${window
   DEFINES OPJ_STATIC)
 snowcard_windows_library(PkgConfig::MODPLUG FILES libmodplug.a INCLUDES ${windows_include}
   DEFINES MODPLUG_STATIC)
-snowcard_windows_library(PkgConfig::FONTS FILES libfreetype.a INCLUDES ${windows_include}/freetype2
-  SYSTEM shell32 ole32)
+snowcard_windows_library(PkgConfig::FREETYPE FILES libfreetype.a INCLUDES ${windows_include}/freetype2)
 
 # One executable that needs no DLL beside it: libstdc++, libgcc and winpthreads linked in.
 add_link_options(-static -static-libgcc -static-libstdc++ -mwindows)
@@ -53,7 +52,8 @@ add_link_options(-static -static-libgcc -static-libstdc++ -mwindows)
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
 
 # The icon resource: the desktop icon's 32 x 32 picture, and for the project's own icon the larger
-# renderings of the same design; the version resource names the card and the project's version.
+# renderings of the same design; the version resource names the card and the project's version; the
+# carried font's licence text rides along as a resource of its own.
 function(snowcard_windows_resources name common)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${name}_resources)
   set(pictures ${dir}/icon_32.png)
@@ -86,6 +86,7 @@ function(snowcard_windows_resources name common)
   set(CARD_MANIFEST ${dir}/${name}.manifest)
   set(CARD_VERSION_COMMAS ${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0)
   set(CARD_VERSION ${PROJECT_VERSION})
+  set(CARD_FONT_LICENCE ${SNOWCARD_EMBEDDED_FONT_LICENCE})
   configure_file(${PROJECT_SOURCE_DIR}/cmake/card.manifest.in ${CARD_MANIFEST} @ONLY)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/card.rc.in ${dir}/${name}.rc @ONLY)
   set_source_files_properties(${dir}/${name}.rc PROPERTIES OBJECT_DEPENDS "${dir}/${name}.ico;${CARD_MANIFEST}")

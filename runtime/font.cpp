@@ -1,86 +1,80 @@
-// The font service: fontconfig matches a family to a file, FreeType opens it at an em height of
-// round-half-up(points x dpi / 72) pixels, where dpi is the desktop's text resolution that the
-// platform reports. Lines are rasterised glyph by glyph (no kerning, as the system's plain text
-// output does) into one 8-bit coverage box; overlapping ink keeps the larger coverage.
+// The font service: the platform offers a face for a family (a file, or bytes in memory that may
+// be LZMA-packed), FreeType opens it at an em height of round-half-up(points x dpi / 72) pixels,
+// where dpi is the desktop's text resolution that the platform reports. Lines are rasterised glyph
+// by glyph (no kerning, as the system's plain text output does) into one 8-bit coverage box;
+// overlapping ink keeps the larger coverage.
 #include "runtime/font.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <new>
 
 #include "runtime/log.h"
 #include "runtime/memory.h"
+#include "runtime/packer.h"
 #include "runtime/platform/platform.h"
 #include "runtime/services.h"
 
 namespace {
 
-struct ConfigDeleter {
-  void operator()(FcConfig* c) const { FcConfigDestroy(c); }
-};
-struct PatternDeleter {
-  void operator()(FcPattern* p) const { FcPatternDestroy(p); }
-};
 struct LibraryDeleter {
   void operator()(FT_Library l) const { FT_Done_FreeType(l); }
 };
 struct FaceDeleter {
   void operator()(FT_Face f) const { FT_Done_Face(f); }
 };
-using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 using Face = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceDeleter>;
 
 struct Font {
-  Face face;
+  std::vector<std::uint8_t> bytes;  // a face in memory, read by FreeType for the face's life
+  Face face;                        // declared after its bytes, so it goes first
   std::string file;
   int ascent = 0;
   int descent = 0;
 };
 
 // Declared in this order so that the faces go before the library that made them.
-std::unique_ptr<FcConfig, ConfigDeleter> config;
 std::unique_ptr<std::remove_pointer_t<FT_Library>, LibraryDeleter> library;
 std::map<int, Font> fonts;
 
 bool services_up() {
-  if (!config) config.reset(FcInitLoadConfigAndFonts());
   if (!library) {
     FT_Library l = nullptr;
     if (FT_Init_FreeType(&l) == 0) library.reset(l);
   }
-  return config && library;
+  return library != nullptr;
 }
 
-// The file (and face index in it) that fontconfig matches to the family, regular and upright.
-bool match(const std::string& name, std::string& file, int& index) {
-  Pattern pattern(FcPatternCreate());
-  if (!pattern) return false;
-  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-  FcPatternAddInteger(pattern.get(), FC_WEIGHT, FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
-  FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(config.get(), pattern.get(), FcMatchPattern);
-  FcDefaultSubstitute(pattern.get());
-  FcResult result = FcResultNoMatch;
-  Pattern found(FcFontMatch(config.get(), pattern.get(), &result));
-  if (!found) return false;
-  FcChar8* path = nullptr;
-  if (FcPatternGetString(found.get(), FC_FILE, 0, &path) != FcResultMatch || path == nullptr) return false;
-  file = reinterpret_cast<const char*>(path);
-  if (FcPatternGetInteger(found.get(), FC_INDEX, 0, &index) != FcResultMatch) index = 0;
-  // fontconfig always answers with some font; say so when it is not the family asked for.
-  FcChar8* family = nullptr;
-  if (FcPatternGetString(found.get(), FC_FAMILY, 0, &family) == FcResultMatch && family != nullptr &&
-      FcStrCmpIgnoreCase(family, reinterpret_cast<const FcChar8*>(name.c_str())) != 0) {
-    log_failure("font: a substitute stands in", name + " -> " + reinterpret_cast<const char*>(family));
+bool same_family(const std::string& a, const std::string& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+// The face's bytes in memory, unpacked when they came packed; empty for a face on disk. Throws
+// std::bad_alloc when the memory service refuses them.
+bool face_bytes(int font, platform::FontFace& found, std::vector<std::uint8_t>& bytes) {
+  constexpr auto max_bytes = static_cast<std::size_t>(std::numeric_limits<int>::max());
+  if (!found.packed) {
+    bytes = std::move(found.bytes);
+    return true;
   }
-  return true;
+  if (found.unpacked_size == 0 || found.unpacked_size > max_bytes ||
+      found.bytes.size() > max_bytes) {
+    return false;
+  }
+  memory_may_fail("font", font, found.unpacked_size);
+  bytes.assign(found.unpacked_size, 0);
+  const int size = static_cast<int>(found.unpacked_size);
+  return unpack_memory(found.bytes.data(), static_cast<int>(found.bytes.size()), bytes.data(), size, packer_lzma) ==
+         size;
 }
 
 // 26.6 fixed point to whole pixels, rounding outward.
@@ -94,24 +88,37 @@ int font_load(int font, const std::string& name, int size) {
   const double dpi = platform::current().text_dpi();
   const double em = std::floor(size * dpi / 72.0 + 0.5);
   if (!(em >= 1.0 && em <= 4096.0)) return 0;
-  std::string file;
-  int index = 0;
-  if (!match(name, file, index)) {
+  platform::FontFace found;
+  if (!platform::current().font_find(name, found)) {
     log_failure("font: no font matches", name);
     return 0;
   }
-  FT_Face f = nullptr;
-  if (FT_New_Face(library.get(), file.c_str(), index, &f) != 0) {
-    log_failure("font: the font file would not open", file);
-    return 0;
+  // The system always offers some face; say so when it is not the family asked for.
+  if (!found.family.empty() && !same_family(found.family, name)) {
+    log_failure("font: a substitute stands in", name + " -> " + found.family);
   }
-  Face face(f);
-  if (FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(em)) != 0) return 0;
-  const FT_Size_Metrics& m = face->size->metrics;
   try {
+    std::vector<std::uint8_t> bytes;
+    if (!face_bytes(font, found, bytes)) {
+      log_failure("font: the packed face would not unpack", found.family);
+      return 0;
+    }
+    FT_Face f = nullptr;
+    const FT_Error opened =
+        bytes.empty() ? FT_New_Face(library.get(), found.file.c_str(), found.index, &f)
+                      : FT_New_Memory_Face(library.get(), bytes.data(), static_cast<FT_Long>(bytes.size()),
+                                           found.index, &f);
+    if (opened != 0) {
+      log_failure("font: the font file would not open", bytes.empty() ? found.file : found.family);
+      return 0;
+    }
+    Face face(f);
+    if (FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(em)) != 0) return 0;
+    const FT_Size_Metrics& m = face->size->metrics;
     memory_may_fail("font", font, sizeof(Font));
-    Font made{.face = std::move(face),
-              .file = file,
+    Font made{.bytes = std::move(bytes),
+              .face = std::move(face),
+              .file = found.file,
               .ascent = ceil_pixels(m.ascender),
               .descent = ceil_pixels(-m.descender)};
     fonts.insert_or_assign(font, std::move(made));
@@ -124,7 +131,6 @@ int font_load(int font, const std::string& name, int size) {
 void font_release_all() {
   fonts.clear();
   library.reset();
-  config.reset();
   service_released("fonts");
 }
 

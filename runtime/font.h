@@ -1,5 +1,6 @@
-// Fonts: system fonts found by family name through fontconfig and rasterised by FreeType,
-// addressed by number. A font's em height in pixels follows the desktop's text dpi.
+// Fonts: the faces the platform offers for a family name (a system font file, or a face held in
+// memory), rasterised by FreeType and addressed by number. A font's em height in pixels follows
+// the desktop's text dpi.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-// Makes font `font` from the family `name` (fontconfig's closest substitute when the family is
+// Makes font `font` from the family `name` (the platform's closest substitute when the family is
 // missing), `size` points at the desktop's text dpi, normal weight, upright. Non-zero on success.
 int font_load(int font, const std::string& name, int size);
-// Releases every font, and fontconfig's and FreeType's state with them.
+// Releases every font, and FreeType's state with them.
 void font_release_all();
 
 // One line of text as coverage: its advance width by the font's cell height (ascent plus
@@ -28,5 +29,6 @@ bool font_rasterise(int font, std::string_view text, TextCoverage& out);
 
 // The em height in pixels FreeType set for font `font`; 0 when it does not exist.
 int font_em_pixels(int font);
-// The font file fontconfig chose for font `font`; "" when it does not exist.
+// The font file the platform offered for font `font`; "" when it does not exist or was offered
+// in memory.
 std::string font_file(int font);

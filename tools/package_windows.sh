@@ -35,11 +35,11 @@ bash "$root/tools/setup.sh"
 prefix=$(bash "$root/tools/cross_deps.sh" windows | tail -n 1)
 
 cmake -S "$root" -B "$build/host" -DCMAKE_BUILD_TYPE=Release -DSNOWCARD_TESTS=OFF -DSNOWCARD_BENCH=OFF >/dev/null
-cmake --build "$build/host" -j"$(nproc)" --target snowcard_embed snowcard_desktop_icon snowcard_windows_icon paint \
+cmake --build "$build/host" -j"$(nproc)" --target snowcard_embed snowcard_embed_font snowcard_desktop_icon snowcard_windows_icon paint \
   >/dev/null
 
 cmake -S "$root" -B "$build/cards" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DSNOWCARD_WINDOWS_PREFIX="$prefix" -DSNOWCARD_HOST_TOOLS="$build/host" \
+  -DCMAKE_BUILD_TYPE=Release -DSNOWCARD_WINDOWS_PREFIX="$prefix" -DSNOWCARD_HOST_BUILD="$build/host" \
   ${SNOWCARD_WERROR:+-DSNOWCARD_WERROR=ON} "${configure[@]}" >/dev/null
 # shellcheck disable=SC2086 # the card names are plain words
 if ! cmake --build "$build/cards" -j"$(nproc)" --target $cards; then

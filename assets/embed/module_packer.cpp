@@ -11,10 +11,14 @@
 #include "runtime/lzma_allocator.h"
 
 std::vector<std::uint8_t> pack_module(std::span<const std::uint8_t> module) {
+  return pack_bytes(module, module_pack_dictionary);
+}
+
+std::vector<std::uint8_t> pack_bytes(std::span<const std::uint8_t> module, std::uint32_t dictionary) {
   CLzmaEncProps props;
   LzmaEncProps_Init(&props);
   props.level = module_pack_level;
-  props.dictSize = module_pack_dictionary;
+  props.dictSize = dictionary;
   props.lc = 3;
   props.lp = 0;
   props.pb = 2;

@@ -14,6 +14,9 @@ inline constexpr std::uint32_t module_pack_dictionary = 1u << 16;
 
 // The packed module; empty when the encoder fails.
 std::vector<std::uint8_t> pack_module(std::span<const std::uint8_t> module);
+// Any bytes packed the same way with a dictionary of `dictionary` bytes (a dictionary as large as
+// the input packs a larger file best; the one-call decoder needs no room for it).
+std::vector<std::uint8_t> pack_bytes(std::span<const std::uint8_t> bytes, std::uint32_t dictionary);
 // Unpacks `length` bytes from a packed module (the build checks its own output with it);
 // nothing when the data is invalid or runs out before `length` bytes.
 std::optional<std::vector<std::uint8_t>> unpack_module(std::span<const std::uint8_t> packed, std::size_t length);

@@ -76,6 +76,12 @@ void HeadlessPlatform::screen_size(int& width, int& height) {
 
 double HeadlessPlatform::text_dpi() { return dpi; }
 
+bool HeadlessPlatform::font_find(const std::string& family, FontFace& face) {
+  if (!font_face) return fontconfig_.find(family, face);
+  face = *font_face;
+  return true;
+}
+
 void HeadlessPlatform::cursor_show(bool shown) {
   record(shown ? "cursor_show" : "cursor_hide");
   cursor_visible = shown;

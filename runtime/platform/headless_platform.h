@@ -10,10 +10,12 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "runtime/platform/font_fontconfig.h"
 #include "runtime/platform/platform.h"
 
 namespace platform {
@@ -46,6 +48,9 @@ class HeadlessPlatform : public Platform {
   std::vector<Events> queued_events;  // handed out one per dispatch, front first
   double dpi = 96.0;                  // the desktop's text resolution
   int output_scale = 1;               // the renderer's pixels per window unit (2 on a doubled desktop)
+  // The face font_find offers for every family when set (a face in memory, as the web page has);
+  // unset, fontconfig matches the family on this machine as the Linux side does.
+  std::optional<FontFace> font_face;
   // Called after every recorded call, with its name, so that a test can change focus, keys or the
   // device, or make sprites, at a chosen moment of a run.
   std::function<void(HeadlessPlatform& self, const std::string& call)> on_call;
@@ -95,6 +100,7 @@ class HeadlessPlatform : public Platform {
   void cursor_show(bool shown) override;
   void screen_size(int& width, int& height) override;
   double text_dpi() override;
+  bool font_find(const std::string& family, FontFace& face) override;
   Events events_dispatch() override;
   bool keys_read(KeyStates state) override;
   DeviceState device_state() override;
@@ -112,6 +118,7 @@ class HeadlessPlatform : public Platform {
  private:
   void record(const std::string& call);
   bool window_ = false;
+  Fontconfig fontconfig_;
   int screen_width_ = 0;
   int screen_height_ = 0;
   std::thread::id owner_;

@@ -56,6 +56,19 @@ inline bool rgba_fits(std::span<const std::uint8_t> rgba, int width, int height)
 // 256 key states numbered by PC set-1 scan code.
 using KeyStates = std::span<std::uint8_t, 256>;
 
+// A font face the system offers for a family: a file on disk, or bytes in memory, which may be
+// LZMA-packed in the card's packer format (5 property bytes, then the raw stream) and then unpack
+// to `unpacked_size` bytes. `index` is the face's number in its file; `family` the family it
+// really is (it differs from the one asked for when the system substitutes).
+struct FontFace {
+  std::string file;
+  std::vector<std::uint8_t> bytes;
+  bool packed = false;
+  int index = 0;
+  std::string family;
+  std::size_t unpacked_size = 0;
+};
+
 // Pulls `bytes` bytes of 16-bit stereo 44100 Hz PCM into `out`; runs on the audio thread.
 using AudioCallback = void (*)(void* user, std::uint8_t* out, int bytes);
 
@@ -81,6 +94,9 @@ class Platform {
   // The desktop's logical text resolution in dots per inch: what the user set for text, not the
   // monitor's physical density. 96 where the system says nothing.
   virtual double text_dpi() = 0;
+  // The face the system offers for `family` (its closest substitute when the family is missing),
+  // regular weight, upright; false when it has none at all.
+  virtual bool font_find(const std::string& family, FontFace& face) = 0;
 
   // Dispatches the window's waiting messages.
   virtual Events events_dispatch() = 0;

@@ -184,6 +184,8 @@ double SdlPlatform::text_dpi() {
   return default_text_dpi;
 }
 
+bool SdlPlatform::font_find(const std::string& family, FontFace& face) { return system::font_find(family, face); }
+
 Events SdlPlatform::events_dispatch() {
   Events ev;
   SDL_Event e;

@@ -33,6 +33,7 @@ class SdlPlatform : public Platform {
   void cursor_show(bool shown) override;
   void screen_size(int& width, int& height) override;
   double text_dpi() override;
+  bool font_find(const std::string& family, FontFace& face) override;
   Events events_dispatch() override;
   bool keys_read(KeyStates state) override;
   DeviceState device_state() override;

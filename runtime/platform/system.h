@@ -1,8 +1,12 @@
 // What the SDL side needs from the operating system beside SDL: termination requests (signals,
-// console events, the session ending), the desktop's text dpi, the video drivers to try, and
-// keeping system libraries quiet. One file per system implements it: system_posix.cpp (Linux, X11)
+// console events, the session ending), the desktop's text dpi, the system's fonts, the video
+// drivers to try, and keeping system libraries quiet. One file per system implements it: system_posix.cpp (Linux, X11)
 // and system_windows.cpp.
 #pragma once
+
+#include <string>
+
+#include "runtime/platform/platform.h"
 
 struct SDL_Window;
 
@@ -21,5 +25,7 @@ void window_created(SDL_Window* window);
 void audio_starting();
 // The text dpi the user chose on the desktop; 0 when the system does not say.
 double text_dpi(SDL_Window* window);
+// The face the system offers for `family` (see Platform::font_find).
+bool font_find(const std::string& family, FontFace& face);
 
 }  // namespace platform::system

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "runtime/platform/font_fontconfig.h"
 #include "runtime/platform/system.h"
 
 namespace platform::system {
@@ -32,6 +33,9 @@ extern "C" void on_terminate_signal(int) { terminate_signalled = 1; }
 // back the process's memory, sound device and threads.
 extern "C" int on_x_connection_lost(Display*) { std::_Exit(0); }
 #endif
+
+// fontconfig's state, from the first font asked for until stop().
+Fontconfig fontconfig;
 
 extern "C" void alsa_quiet(const char*, int, const char*, int, const char*, ...) {}
 
@@ -52,6 +56,7 @@ void start() {
 }
 
 void stop() {
+  fontconfig.release();
   sigaction(SIGINT, &previous_int, nullptr);
   sigaction(SIGTERM, &previous_term, nullptr);
 }
@@ -101,5 +106,7 @@ double text_dpi(SDL_Window* window) {
   return 0.0;
 #endif
 }
+
+bool font_find(const std::string& family, FontFace& face) { return fontconfig.find(family, face); }
 
 }  // namespace platform::system

@@ -2,9 +2,12 @@
 // card does, on the headless platform at the given text dpi, and finds it in the screenshot. Every
 // fully opaque pixel of the word must be pure green there with the box's top-left corner at
 // (W/2 + 90, H/2 + 220), and at no nearby offset. Prints the height of the word's ink in rows.
-// Usage: words_check <screenshot.png> <W> <H> <dpi>
+// With "carried" as a fifth argument the word is set in the serif face the program carries (as on
+// Windows without the font), not in fontconfig's match for "Times".
+// Usage: words_check <screenshot.png> <W> <H> <dpi> [carried]
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "assets/card_layout.h"
@@ -12,6 +15,7 @@
 #include "assets/text_sprite.h"
 #include "runtime/draw.h"
 #include "runtime/font.h"
+#include "runtime/platform/embedded_font.h"
 #include "runtime/platform/headless_platform.h"
 #include "runtime/screen.h"
 #include "runtime/sprite.h"
@@ -41,8 +45,9 @@ int misses(const Rgb& shot, const Sprite& word, int left, int top, int& opaque) 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: words_check shot.png W H dpi\n");
+  const bool carried = argc == 6 && std::string_view(argv[5]) == "carried";
+  if (argc != 5 && !carried) {
+    std::fprintf(stderr, "usage: words_check shot.png W H dpi [carried]\n");
     return 2;
   }
   Rgb shot;
@@ -59,6 +64,11 @@ int main(int argc, char** argv) {
 
   platform::HeadlessPlatform side;
   side.dpi = std::atof(argv[4]);
+  if (carried) {
+    platform::FontFace face;
+    platform::embedded_font_face(face);
+    side.font_face = face;
+  }
   platform::install(&side);
   sprite_init();
   screen_open(640, 480, 32, "words_check", 1);

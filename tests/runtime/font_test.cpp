@@ -1,15 +1,20 @@
 // The font service on the headless platform: the em height follows the reported text dpi, as
-// FreeType itself renders the file that fontconfig found, and a missing family still gives a font.
+// FreeType itself renders the file that fontconfig found, a missing family still gives a font, and
+// a face offered in memory (the carried one, packed) draws as FreeType draws the file it came from.
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "runtime/font.h"
+#include "runtime/packer.h"
+#include "runtime/platform/embedded_font.h"
 #include "runtime/platform/headless_platform.h"
 #include "tests/runtime/log_capture.h"
 
@@ -17,9 +22,14 @@ namespace {
 
 class FontTest : public testing::Test {
  protected:
-  void SetUp() override { platform::install(&side); }
+  void SetUp() override {
+    platform::install(&side);
+    packer_init();
+    packer_register_lzma();
+  }
   void TearDown() override {
     font_release_all();
+    packer_release();
     platform::install(nullptr);
   }
   platform::HeadlessPlatform side;
@@ -66,6 +76,22 @@ Glyph freetype_h(const std::string& file, int em) {
   return g;
 }
 
+// Pixels of the glyph that differ from the line's coverage, the glyph standing on the line's
+// baseline at the pen.
+int differing_pixels(const TextCoverage& line, const Glyph& h) {
+  int differ = 0;
+  for (int y = 0; y < h.rows; ++y) {
+    for (int x = 0; x < h.width; ++x) {
+      const int lx = h.left + x;
+      const int ly = line.baseline - h.top + y;
+      if (lx < 0 || ly < 0 || lx >= line.width || ly >= line.height) continue;
+      const auto at = static_cast<std::size_t>(ly * line.width + lx);
+      if (line.coverage[at] != h.coverage[static_cast<std::size_t>(y * h.width + x)]) ++differ;
+    }
+  }
+  return differ;
+}
+
 struct EmCase {
   double dpi;
   int em;  // round-half-up(50 x dpi / 72)
@@ -88,17 +114,7 @@ TEST_F(FontTest, FiftyPointsTakeTheEmHeightOfTheDesktopsTextDpi) {
     EXPECT_NE(rows, previous_rows);
     previous_rows = rows;
     // The line holds FreeType's own coverage, the glyph standing on the baseline at the pen.
-    int differ = 0;
-    for (int y = 0; y < h.rows; ++y) {
-      for (int x = 0; x < h.width; ++x) {
-        const int lx = h.left + x;
-        const int ly = line.baseline - h.top + y;
-        if (lx < 0 || ly < 0 || lx >= line.width || ly >= line.height) continue;
-        const auto at = static_cast<std::size_t>(ly * line.width + lx);
-        if (line.coverage[at] != h.coverage[static_cast<std::size_t>(y * h.width + x)]) ++differ;
-      }
-    }
-    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(differing_pixels(line, h), 0);
   }
 }
 
@@ -130,6 +146,63 @@ TEST_F(FontTest, AnEmptyNumberRasterisesNothing) {
   ASSERT_NE(font_load(7, "Times", 50), 0);
   font_release_all();
   EXPECT_FALSE(font_rasterise(7, "Happy", line));
+}
+
+std::vector<std::uint8_t> file_bytes(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The faces a platform can offer in memory: the carried one, packed, and a font file's bytes.
+struct MemoryFaceCase {
+  const char* name;
+  bool packed;
+};
+
+TEST_F(FontTest, AFaceInMemoryDrawsAsFreeTypeDrawsItsFile) {
+  const MemoryFaceCase cases[] = {{"the carried face, packed", true}, {"the file's bytes", false}};
+  for (const MemoryFaceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::FontFace face;
+    if (c.packed) {
+      platform::embedded_font_face(face);
+      EXPECT_LT(face.bytes.size(), face.unpacked_size);
+    } else {
+      face.bytes = file_bytes(EMBEDDED_FONT_FILE);
+      face.family = "Liberation Serif";
+    }
+    ASSERT_FALSE(face.bytes.empty());
+    side.font_face = face;
+    LogCapture log;
+    ASSERT_NE(font_load(0, "Times", 50), 0);
+    EXPECT_EQ(log.messages, std::vector<std::string>{"font: a substitute stands in"});
+    EXPECT_EQ(font_em_pixels(0), 67);
+    EXPECT_EQ(font_file(0), "");
+    TextCoverage line;
+    ASSERT_TRUE(font_rasterise(0, "H", line));
+    const Glyph h = freetype_h(EMBEDDED_FONT_FILE, 67);
+    ASSERT_GT(h.rows, 0);
+    EXPECT_EQ(ink_rows(line), h.rows);
+    EXPECT_EQ(differing_pixels(line, h), 0);
+  }
+}
+
+TEST_F(FontTest, APackedFaceThatDoesNotUnpackGivesNoFont) {
+  platform::FontFace face;
+  platform::embedded_font_face(face);
+  face.bytes.resize(face.bytes.size() / 2);  // the stream runs out half way
+  side.font_face = face;
+  LogCapture log;
+  EXPECT_EQ(font_load(0, "Times", 50), 0);
+  EXPECT_EQ(font_em_pixels(0), 0);
+  EXPECT_NE(std::find(log.messages.begin(), log.messages.end(), "font: the packed face would not unpack"),
+            log.messages.end());
+}
+
+TEST(EmbeddedFont, CarriesTheOpenFontLicence) {
+  const std::string_view text = platform::embedded_font_licence_text();
+  EXPECT_NE(text.find("SIL OPEN FONT LICENSE Version 1.1"), std::string_view::npos);
+  EXPECT_NE(text.find("Liberation"), std::string_view::npos);
 }
 
 }  // namespace

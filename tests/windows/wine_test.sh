@@ -52,20 +52,22 @@ cat >"$work/session.sh" <<'INNER'
 set -u
 exe=$1; w=$2; h=$3; work=$4; native=$5; banner=$6; background=$7
 tag=${w}x$h
-wine_pid() { pgrep -f -n "$(basename "$exe")" 2>/dev/null; }
 # The card, with its sound written by SDL's disk driver (a Windows path through drive Z:).
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="Z:$work/$tag.raw" wine "$exe" 2>"$work/$tag.err" & pid=$!
-# Wait for a screenshot that shows the background and the banner (up to 120 s).
+# Wait for a screenshot that shows the background, the banner and "Holidays !!!" (the word follows
+# the music's rows, so it shows in every other row) (up to 120 s). Without the font in the prefix
+# the word is set in the face the card carries. Wine gives the system dpi as 96.
 shot_ok=1
 for _ in $(seq 120); do
   kill -0 $pid 2>/dev/null || break
   if import -window root "$work/$tag.png" 2>/dev/null &&
      "$native/tests/app/background_check" "$work/$tag.png" "$background" "$w" "$h" 70 >"$work/$tag.background" 2>&1 &&
-     "$native/tests/app/banner_check" "$work/$tag.png" "$banner" "$w" "$h" >"$work/$tag.banner" 2>&1; then
+     "$native/tests/app/banner_check" "$work/$tag.png" "$banner" "$w" "$h" >"$work/$tag.banner" 2>&1 &&
+     "$native/tests/app/words_check" "$work/$tag.png" "$w" "$h" 96 carried >"$work/$tag.words" 2>&1; then
     shot_ok=0
     break
   fi
-  sleep 1
+  sleep 0.5
 done
 echo $shot_ok > "$work/$tag.shot_rc"
 # Wait for 10 s of music after the silence before it (up to 120 s).
@@ -123,12 +125,13 @@ for run in "b 1366 768" "a 1920 1080"; do
   bash "$xvfb_run" "-screen 0 ${w}x${h}x24 -noreset" bash "$work/session.sh" "$out/snowcard-$set_name.exe" "$w" "$h" \
     "$work" "$native" "$root/asset_sets/$set_name/banner.png" "$work/background.png"
   if [ "$(cat "$work/$tag.shot_rc")" = 0 ]; then
-    pass "$tag snowcard-$set_name screenshot: $(cat "$work/$tag.background"); $(cat "$work/$tag.banner")"
+    pass "$tag snowcard-$set_name screenshot: $(cat "$work/$tag.background"); $(cat "$work/$tag.banner");
+      $(head -n 1 "$work/$tag.words")"
     drawn=$(sed -n 's/.*black, \([0-9]*\) drawn over.*/\1/p' "$work/$tag.background")
     if [ "${drawn:-0}" -gt 0 ]; then pass "$tag snow drawn: $drawn pixels around the picture"
     else fail "$tag no snow drawn around the picture"; fi
   else
-    fail "$tag snowcard-$set_name screenshot: $(cat "$work/$tag.background" "$work/$tag.banner" 2>/dev/null)"
+    fail "$tag snowcard-$set_name screenshot: $(cat "$work/$tag.background" "$work/$tag.banner" "$work/$tag.words" 2>/dev/null)"
   fi
   if result=$(bash "$work/pcm.sh" "$work/$tag.raw" "$work"); then pass "$tag $result"; else fail "$tag $result"; fi
   if [ "$(cat "$work/$tag.esc_rc")" = 0 ] && [ ! -s "$work/$tag.err" ]; then pass "$tag Escape held: exit 0"

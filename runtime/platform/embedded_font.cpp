@@ -1,0 +1,24 @@
+// The carried face's bytes and licence come from the source the build generates.
+#include "runtime/platform/embedded_font.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern const std::size_t embedded_font_size;
+extern const std::size_t embedded_font_packed_size;
+extern const std::uint8_t embedded_font_packed[];
+extern const char embedded_font_licence[];
+
+namespace platform {
+
+void embedded_font_face(FontFace& face) {
+  face = FontFace{};
+  face.bytes.assign(embedded_font_packed, embedded_font_packed + embedded_font_packed_size);
+  face.packed = true;
+  face.unpacked_size = embedded_font_size;
+  face.family = std::string(embedded_font_family);
+}
+
+std::string_view embedded_font_licence_text() { return embedded_font_licence; }
+
+}  // namespace platform
