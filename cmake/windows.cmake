@@ -44,7 +44,7 @@ snowcard_windows_library(PkgConfig::OPENJP2 FILES libopenjp2.a INCLUDES ${window
   DEFINES OPJ_STATIC)
 snowcard_windows_library(PkgConfig::MODPLUG FILES libmodplug.a INCLUDES ${windows_include}
   DEFINES MODPLUG_STATIC)
-snowcard_windows_library(PkgConfig::FREETYPE FILES libfreetype.a INCLUDES ${windows_include}/freetype2)
+snowcard_windows_library(PkgConfig::FREETYPE FILES libfreetype.a libz.a INCLUDES ${windows_include}/freetype2)
 
 # One executable that needs no DLL beside it: libstdc++, libgcc and winpthreads linked in.
 add_link_options(-static -static-libgcc -static-libstdc++ -mwindows)

@@ -15,6 +15,7 @@
 #include "assets/text_sprite.h"
 #include "runtime/draw.h"
 #include "runtime/font.h"
+#include "runtime/packer.h"
 #include "runtime/platform/embedded_font.h"
 #include "runtime/platform/headless_platform.h"
 #include "runtime/screen.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     platform::FontFace face;
     platform::embedded_font_face(face);
     side.font_face = face;
+    packer_register_lzma();  // the face is packed as the card's music is
   }
   platform::install(&side);
   sprite_init();

@@ -18,7 +18,10 @@ native=$2
 root=$3
 here=$(cd "$(dirname "$0")" && pwd)
 
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine's ALSA driver is switched off: on a machine without a sound card libasound prints its own
+# complaints on stderr (Windows programs never see them); the card then has no sound device, as
+# Windows without one.
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv=d"
 bash "$here/wine_prefix.sh" "$WINEPREFIX"
 
 # 1. What the files are made of.
@@ -34,16 +37,18 @@ for exe in "$out"/snowcard-a.exe "$out"/snowcard-b.exe; do
   done
   if [ -n "$dlls" ] && [ -z "$foreign" ]; then pass "$name imports only system DLLs: $dlls"; else
     fail "$name imports$foreign (all: $dlls)"; fi
-  # Resource types: 3 icon, 14 icon group, 16 version, 24 manifest.
-  types=$(echo "$dump" | sed -n 's/^ *Type: *\([0-9]*\).*/\1/p' | sort -un | tr '\n' ' ')
+  # Resource types (the first level of the resource directory, in hex): 3 icon, e icon group,
+  # 10 version, 18 manifest, a raw data (the font's licence).
+  types=$(echo "$dump" | sed -n 's/^[0-9a-f]\{3\}   Entry: ID: 0x0*\([0-9a-f]*\),.*/\1/p' | tr '\n' ' ')
   manifest=$(strings -n 8 "$exe" | grep -c 'PerMonitorV2')
+  licence=$(strings -n 8 "$exe" | grep -c 'SIL Open Font License')
   version=$(strings -e l "$exe" | grep -A1 -x 'ProductVersion' | tail -n 1)
   missing=""
-  for t in 3 14 16 24; do case " $types" in *" $t "*) ;; *) missing="$missing $t" ;; esac; done
-  if [ -z "$missing" ] && [ "$manifest" -ge 1 ] && [ -n "$version" ]; then
-    pass "$name resources: types $types(icon, version $version, per-monitor v2 manifest)"
+  for t in 3 e 10 18 a; do case " $types" in *" $t "*) ;; *) missing="$missing $t" ;; esac; done
+  if [ -z "$missing" ] && [ "$manifest" -ge 1 ] && [ -n "$version" ] && [ "$licence" -ge 1 ]; then
+    pass "$name resources: types $types(icon, version $version, per-monitor v2 manifest, the font's licence)"
   else
-    fail "$name resources: types $types, missing$missing, manifest lines $manifest, version '$version'"
+    fail "$name resources: types $types, missing$missing, manifest lines $manifest, version '$version', licence $licence"
   fi
 done
 

@@ -60,8 +60,9 @@ deps_build_windows() {
 
   if [ ! -f "$prefix/.built-freetype" ]; then
     echo "cross_deps: windows: FreeType" >&2
-    # The card reads plain TrueType and OpenType faces: no compressed fonts, no colour glyphs.
-    deps_windows_cmake "$prefix" "$(deps_source freetype)" "$work/freetype" -DFT_DISABLE_ZLIB=ON \
+    # The card reads plain TrueType and OpenType faces: no colour glyphs, no bzip2 or Brotli. The
+    # gzip module stays (FreeType's own copy of zlib would clash with zlib's): it uses zlib.
+    deps_windows_cmake "$prefix" "$(deps_source freetype)" "$work/freetype" "${zlib[@]}" -DFT_REQUIRE_ZLIB=ON \
       -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
     touch "$prefix/.built-freetype"
   fi
