@@ -29,13 +29,21 @@ bool pure_green(const Rgb& shot, int x, int y) {
   return p[0] == 0 && p[1] == 255 && p[2] == 0;
 }
 
-// Opaque word pixels that are not pure green when the box's corner is at (left, top).
+// Inside the banner's box, which is drawn over the word where the two meet (on a screen less than
+// about 850 rows high).
+bool under_banner(const Rgb& shot, int x, int y) {
+  const CardPoint at = banner_position(shot.width, shot.height);
+  return x >= at.x && x < at.x + banner_width && y >= at.y && y < at.y + banner_height;
+}
+
+// Opaque word pixels outside the banner's box that are not pure green when the box's corner is at
+// (left, top).
 int misses(const Rgb& shot, const Sprite& word, int left, int top, int& opaque) {
   int wrong = 0;
   opaque = 0;
   for (int y = 0; y < word.height; ++y) {
     for (int x = 0; x < word.width; ++x) {
-      if (word.pixels[(y * word.width + x) * 4 + 3] != 255) continue;
+      if (word.pixels[(y * word.width + x) * 4 + 3] != 255 || under_banner(shot, left + x, top + y)) continue;
       ++opaque;
       if (!pure_green(shot, left + x, top + y)) ++wrong;
     }
