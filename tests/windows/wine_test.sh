@@ -8,6 +8,7 @@
 #   covers it, the banner exact, snow drawn and "Holidays !!!" in its place; with SDL's disk audio
 #   driver the PCM equals libmodplug's rendering byte for byte for 10 s; Escape held ends the card
 #   with exit 0 and nothing on stderr;
+# - the session's end (wineboot --end-session) ends the card with exit 0;
 # - a run without a display for Wine ends with exit 0 and one line on stderr.
 # Wine is slow here (seconds to the first picture, 12 to 65 frames per second): every step waits for
 # its condition with a generous bound, and nothing checks speed.
@@ -143,7 +144,24 @@ for run in "b 1366 768" "a 1920 1080"; do
   else fail "$tag Escape held: rc=$(cat "$work/$tag.esc_rc"), stderr: $(head -c 400 "$work/$tag.err")"; fi
 done
 
-# 3. No display for Wine: the card cannot open its screen.
+# 3. The session ends (wineboot --end-session sends WM_QUERYENDSESSION and WM_ENDSESSION): the card
+# shuts down and exits with 0.
+cat >"$work/logoff.sh" <<'INNER'
+set -u
+exe=$1; work=$2
+wine "$exe" 2>"$work/logoff.err" & pid=$!
+for _ in $(seq 120); do xdotool search --name "Merry Christmas" >/dev/null 2>&1 && break; sleep 0.5; done
+wine wineboot --end-session >/dev/null 2>&1
+for _ in $(seq 600); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+if kill -0 $pid 2>/dev/null; then echo "still running 60 s after the session's end" > "$work/logoff.rc"; kill $pid; wait $pid
+else wait $pid; echo $? > "$work/logoff.rc"; fi
+wineserver -k 2>/dev/null
+INNER
+bash "$xvfb_run" "-screen 0 1366x768x24 -noreset" bash "$work/logoff.sh" "$out/snowcard-b.exe" "$work"
+if [ "$(cat "$work/logoff.rc")" = 0 ] && [ ! -s "$work/logoff.err" ]; then pass "session's end: exit 0"
+else fail "session's end: rc=$(cat "$work/logoff.rc"), stderr: $(head -c 400 "$work/logoff.err")"; fi
+
+# 4. No display for Wine: the card cannot open its screen.
 env -u DISPLAY -u WAYLAND_DISPLAY wine "$out/snowcard-a.exe" 2>"$work/nodisp.err" >"$work/nodisp.out"; rc=$?
 wineserver -k 2>/dev/null
 if [ $rc -eq 0 ] && [ "$(grep -c '' "$work/nodisp.err")" -eq 1 ] && [ ! -s "$work/nodisp.out" ]; then
