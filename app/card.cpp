@@ -50,8 +50,8 @@ void make_assets(const CardData& data) {
   prepare_flake_and_banner_sprites(data);
   // The greeting words; the font's size in pixels follows the desktop's text dpi.
   font_load(font_words, "Times", word_font_points);
-  make_text_sprite(sprite_happy, " Happy", happy_width, word_height, make_rgba(255, 0, 0, 255));
-  make_text_sprite(sprite_holidays, "Holidays !!!", holidays_width, word_height, make_rgba(0, 255, 0, 255));
+  make_text_sprite(sprite_happy, data.happy_word, happy_width, word_height, make_rgba(255, 0, 0, 255));
+  make_text_sprite(sprite_holidays, data.holidays_word, holidays_width, word_height, make_rgba(0, 255, 0, 255));
 }
 
 void draw_background() {

@@ -16,7 +16,8 @@ struct CardState {
   std::uint8_t* asset_buffer = nullptr;
 };
 
-// Where a greeting word goes: odd music rows show " Happy", every other row "Holidays !!!".
+// Where a greeting word goes: odd music rows show sprite 5 (" Happy" unless the card has its own
+// words), every other row sprite 6 ("Holidays !!!").
 struct WordPlacement {
   int sprite;
   int x;

@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
+
+#include "assets/card_layout.h"
 
 struct CardData {
   std::span<const std::uint8_t> area;  // the embedded data area
@@ -20,4 +23,7 @@ struct CardData {
   std::size_t flake_sheet_length = 0;
   std::size_t banner_length = 0;
   std::size_t icon_length = 0;
+  // The greeting words, UTF-8: sprite 5's, shown on odd music rows, and sprite 6's.
+  std::string_view happy_word = standard_happy_word;
+  std::string_view holidays_word = standard_holidays_word;
 };

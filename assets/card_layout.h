@@ -33,6 +33,10 @@ inline constexpr int happy_width = 256;
 inline constexpr int holidays_width = 310;
 inline constexpr int word_height = 80;
 inline constexpr int word_font_points = 50;
+// The greeting words a card shows unless its folder brings its own (UTF-8): the odd-row word in
+// sprite 5, the even-row word in sprite 6.
+inline constexpr const char* standard_happy_word = " Happy";
+inline constexpr const char* standard_holidays_word = "Holidays !!!";
 
 // Positions of top-left corners. Halves of the screen truncate toward zero, so a screen of odd
 // size puts the picture half a pixel left of (or above) its centre.

@@ -1,7 +1,9 @@
-# snowcard_add_card(<name> <asset set folder> [COMMON <folder>])
-# Adds a card executable carrying the asset set's flakes.png and banner.png and the common folder's
-# background.j2k, music.mod and icon.png in its embedded data area. The build step checks every
-# asset and stops the build with the file and the rule that it breaks.
+# snowcard_add_card(<name> <card folder> [COMMON <folder>])
+# Adds a card executable whose embedded data area carries the card folder's flakes.png and
+# banner.png, and its own words.txt, picture (picture.png/.jpg/.jpeg/.bmp) and tune
+# (music.mod/.xm/.s3m/.it) where the folder holds them; the common folder's background.j2k,
+# music.mod and icon.png stand in for the rest. The build step checks every asset and stops the
+# build with the file and the rule that it breaks.
 # The card installs as its own component, which CPack makes into its own Debian package: the binary
 # in bin/, a desktop entry <name>.desktop, and the icon as <name>.png in the hicolor theme: the
 # embedded 32 x 32 picture with its key colour made transparent, and, for the project's own icon,
@@ -9,6 +11,27 @@
 include(GNUInstallDirs)
 
 set(SNOWCARD_DESKTOP_ICON_SIZES 48 64 128 256)
+
+# snowcard_card_data(<name> <card folder> <common folder> <output .cpp>)
+# The build step that writes a card's data area from its folder; every card target uses it.
+function(snowcard_card_data name set_dir common out)
+  foreach(file flakes.png banner.png)
+    if(NOT EXISTS ${set_dir}/${file})
+      message(FATAL_ERROR "card ${name}: ${set_dir}/${file}: no such file (the folder must hold flakes.png "
+                          "and banner.png)")
+    endif()
+  endforeach()
+  # Every file of the folder is an input; adding or removing one configures again, since the step
+  # picks the folder's own words, picture and tune by their names.
+  file(GLOB folder_files LIST_DIRECTORIES false ${set_dir}/*)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${set_dir})
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND snowcard_embed --folder ${set_dir} --common ${common} --out ${out}
+    DEPENDS snowcard_embed ${folder_files} ${common}/background.j2k ${common}/music.mod ${common}/icon.png
+    COMMENT "Embedding the assets of ${name}"
+    VERBATIM)
+endfunction()
 
 function(snowcard_add_card name set_dir)
   cmake_parse_arguments(CARD "" "COMMON" "" ${ARGN})
@@ -23,28 +46,8 @@ function(snowcard_add_card name set_dir)
   if(TARGET ${name})
     message(FATAL_ERROR "card name \"${name}\" is already the name of a target of this project")
   endif()
-  foreach(file flakes.png banner.png)
-    if(NOT EXISTS ${set_dir}/${file})
-      message(FATAL_ERROR "card ${name}: ${set_dir}/${file}: no such file (the folder must hold flakes.png "
-                          "and banner.png)")
-    endif()
-  endforeach()
-  set(inputs
-    ${CARD_COMMON}/background.j2k ${CARD_COMMON}/music.mod ${CARD_COMMON}/icon.png
-    ${set_dir}/flakes.png ${set_dir}/banner.png)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${name}_data.cpp)
-  add_custom_command(
-    OUTPUT ${out}
-    COMMAND snowcard_embed
-      --background ${CARD_COMMON}/background.j2k
-      --module ${CARD_COMMON}/music.mod
-      --flakes ${set_dir}/flakes.png
-      --banner ${set_dir}/banner.png
-      --icon ${CARD_COMMON}/icon.png
-      --out ${out}
-    DEPENDS snowcard_embed ${inputs}
-    COMMENT "Embedding the assets of ${name}"
-    VERBATIM)
+  snowcard_card_data(${name} ${set_dir} ${CARD_COMMON} ${out})
   add_executable(${name} ${PROJECT_SOURCE_DIR}/app/main.cpp ${out})
   target_link_libraries(${name} PRIVATE snowcard_app snowcard_platform_sdl)
   if(WIN32)

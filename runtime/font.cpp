@@ -21,6 +21,7 @@
 #include "runtime/packer.h"
 #include "runtime/platform/platform.h"
 #include "runtime/services.h"
+#include "runtime/utf8.h"
 
 namespace {
 
@@ -145,8 +146,14 @@ bool font_rasterise(int font, std::string_view text, TextCoverage& out) {
 
   // The box's width is the sum of the advances, so the glyphs are placed once it is known.
   FT_Pos advance = 0;
-  for (const char ch : text) {
-    if (FT_Load_Char(face, static_cast<unsigned char>(ch), FT_LOAD_DEFAULT) == 0) advance += face->glyph->advance.x;
+  for (std::size_t at = 0; at < text.size();) {
+    const Utf8Char ch = utf8_next(text, at);
+    at += ch.length;
+    if (FT_Get_Char_Index(face, ch.code_point) == 0 &&
+        std::find(out.missing.begin(), out.missing.end(), ch.code_point) == out.missing.end()) {
+      out.missing.push_back(ch.code_point);
+    }
+    if (FT_Load_Char(face, ch.code_point, FT_LOAD_DEFAULT) == 0) advance += face->glyph->advance.x;
   }
   out.width = static_cast<int>((advance + 32) >> 6);
   try {
@@ -159,8 +166,10 @@ bool font_rasterise(int font, std::string_view text, TextCoverage& out) {
   }
 
   FT_Pos pen = 0;
-  for (const char ch : text) {
-    if (FT_Load_Char(face, static_cast<unsigned char>(ch), FT_LOAD_DEFAULT | FT_LOAD_RENDER) != 0) continue;
+  for (std::size_t at = 0; at < text.size();) {
+    const Utf8Char ch = utf8_next(text, at);
+    at += ch.length;
+    if (FT_Load_Char(face, ch.code_point, FT_LOAD_DEFAULT | FT_LOAD_RENDER) != 0) continue;
     const FT_GlyphSlot g = face->glyph;
     const FT_Bitmap& b = g->bitmap;
     if (b.pixel_mode == FT_PIXEL_MODE_GRAY && b.buffer != nullptr && b.pitch > 0) {

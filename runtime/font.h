@@ -22,9 +22,11 @@ struct TextCoverage {
   int height = 0;
   int baseline = 0;  // rows from the top of the cell to the baseline (the ascent)
   std::vector<std::uint8_t> coverage;
+  std::vector<char32_t> missing;  // characters the font has no glyph for, each once, in order
 };
-// Rasterises `text` (one byte per character, Latin-1) in font `font`, anti-aliased at FreeType's
-// default hinting; false when the font does not exist.
+// Rasterises `text` (UTF-8; a malformed byte stands for U+FFFD) in font `font`, anti-aliased at
+// FreeType's default hinting; false when the font does not exist. A character the font lacks is
+// drawn as the font's missing-glyph shape and listed in `missing`.
 bool font_rasterise(int font, std::string_view text, TextCoverage& out);
 
 // The em height in pixels FreeType set for font `font`; 0 when it does not exist.

@@ -9,9 +9,10 @@ set -euo pipefail
 # font folders (0.3 s measured) and fontconfig writes a cache under the user's home. libx11-dev:
 # the desktop's text dpi is read from the X server. x11-xserver-utils gives the tests xrdb,
 # x11-utils xmessage (a window that takes the focus), libxfixes-dev the tests' cursor check.
+# libjpeg-dev: the build step reads a card's own JPEG picture.
 packages=(
   build-essential cmake pkg-config git
-  libsdl2-dev libmodplug-dev libpng-dev libopenjp2-7-dev libopenjp2-tools lzma-dev
+  libsdl2-dev libmodplug-dev libpng-dev libjpeg-dev libopenjp2-7-dev libopenjp2-tools lzma-dev
   libfreetype-dev libfontconfig-dev fonts-urw-base35 fonts-liberation2 libx11-dev libxfixes-dev
   fontconfig
   x11-xserver-utils

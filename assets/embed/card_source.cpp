@@ -9,6 +9,8 @@
 
 #include "assets/embed/asset_checks.h"
 #include "assets/embed/module_packer.h"
+#include "assets/embed/picture_convert.h"
+#include "assets/embed/tune_checks.h"
 #include "assets/sprite_preparation.h"
 
 namespace {
@@ -39,7 +41,8 @@ std::size_t append(std::vector<std::uint8_t>& area, std::span<const std::uint8_t
 
 }  // namespace
 
-CardLayout lay_out_card(const CardFiles& files, std::span<const std::uint8_t> packed_module) {
+CardLayout lay_out_card(const CardFiles& files, std::span<const std::uint8_t> packed_module,
+                        const std::optional<GreetingWords>& words) {
   CardLayout layout;
   layout.background_block = write_data_block(files.background.bytes);
   layout.music_block = write_data_block(packed_module);
@@ -56,6 +59,12 @@ CardLayout lay_out_card(const CardFiles& files, std::span<const std::uint8_t> pa
   d.banner_length = files.banner.bytes.size();
   d.icon_length = files.icon.bytes.size();
   d.area = layout.area;
+  if (words) {
+    layout.words.assign(words->happy.begin(), words->happy.end());
+    layout.words.insert(layout.words.end(), words->holidays.begin(), words->holidays.end());
+    d.happy_word = std::string_view(layout.words.data(), words->happy.size());
+    d.holidays_word = std::string_view(layout.words.data() + words->happy.size(), words->holidays.size());
+  }
   return layout;
 }
 
@@ -70,6 +79,7 @@ std::string card_source_text(const CardFiles& files, const CardLayout& layout) {
   s += "// flake_sheet: " + base_name(files.flakes.name) + ", " + std::to_string(d.flake_sheet_length) + " bytes\n";
   s += "// banner_image: " + base_name(files.banner.name) + ", " + std::to_string(d.banner_length) + " bytes\n";
   s += "// icon: " + base_name(files.icon.name) + ", " + std::to_string(d.icon_length) + " bytes\n";
+  if (files.words) s += "// words: " + base_name(files.words->name) + "\n";
   s += "#include <cstdint>\n#include <span>\n\n#include \"assets/card_data.h\"\n\nnamespace {\n\n";
   s += "alignas(2) const std::uint8_t embedded_area[" + std::to_string(layout.area.size()) + "] = {\n";
   constexpr std::size_t per_line = 20;
@@ -94,6 +104,11 @@ std::string card_source_text(const CardFiles& files, const CardLayout& layout) {
   s += "    .flake_sheet_length = " + std::to_string(d.flake_sheet_length) + ",\n";
   s += "    .banner_length = " + std::to_string(d.banner_length) + ",\n";
   s += "    .icon_length = " + std::to_string(d.icon_length) + ",\n";
+  // The standard words are the defaults of CardData: a card without its own sets nothing here.
+  if (files.words) {
+    s += "    .happy_word = \"" + cpp_string_literal(d.happy_word) + "\",\n";
+    s += "    .holidays_word = \"" + cpp_string_literal(d.holidays_word) + "\",\n";
+  }
   s += "};\n";
   return s;
 }
@@ -103,14 +118,34 @@ EmbedResult embed_card(const CardFiles& files) {
   auto note = [&](std::optional<std::string> error) {
     if (error) result.errors.push_back(*error);
   };
-  const AssetFile& bg = files.background;
-  note(check_block_payload(bg.name, "the background", bg.bytes.size()));
-  note(check_background_picture(bg.name, bg.bytes));
+
+  // A card's own picture becomes the background it stands for, named after the picture's file.
+  AssetFile converted;
+  const AssetFile* background = &files.background;
+  if (files.picture) {
+    PictureConversion conversion = convert_picture(files.picture->name, files.picture->bytes, data_block_max_payload);
+    result.errors.insert(result.errors.end(), conversion.errors.begin(), conversion.errors.end());
+    result.notes.insert(result.notes.end(), conversion.notes.begin(), conversion.notes.end());
+    converted = {files.picture->name, std::move(conversion.codestream)};
+    background = &converted;
+  }
+  if (!files.picture || !background->bytes.empty()) {
+    note(check_block_payload(background->name, "the background", background->bytes.size()));
+    note(check_background_picture(background->name, background->bytes));
+  }
   note(check_plain_png(files.flakes.name, files.flakes.bytes,
                        {.what = "flake sheet", .width = flake_sheet_width, .height = flake_sheet_height}));
   note(check_plain_png(files.banner.name, files.banner.bytes,
                        {.what = "banner", .width = banner_width, .height = banner_height}));
   note(check_plain_png(files.icon.name, files.icon.bytes, {.what = "icon", .max_side = icon_max_side}));
+
+  std::optional<GreetingWords> words;
+  if (files.words) {
+    WordsCheck check = check_words_file(files.words->name, files.words->bytes);
+    result.errors.insert(result.errors.end(), check.errors.begin(), check.errors.end());
+    if (check.words) result.notes.push_back(check.note);
+    words = std::move(check.words);
+  }
 
   const AssetFile& mod = files.module;
   if (const auto error = check_module_length(mod.name, mod.bytes.size())) {
@@ -122,13 +157,27 @@ EmbedResult embed_card(const CardFiles& files) {
     result.errors.push_back(mod.name + ": the LZMA encoder failed on the module");
     return result;
   }
-  note(check_block_payload(mod.name, "the packed module", packed.size()));
+  if (const auto error = check_block_payload(mod.name, "the packed module", packed.size())) {
+    result.errors.push_back(*error);
+    return result;
+  }
   const auto unpacked = unpack_module(packed, mod.bytes.size());
   if (!unpacked || *unpacked != mod.bytes)
     result.errors.push_back(mod.name + ": the packed module must unpack to the module, does not");
+  // Played only once it fits the block: a tune the card cannot carry is not worth hearing.
+  const TuneCheck tune = check_tune(mod.name, mod.bytes);
+  note(tune.error);
+  if (!tune.error) {
+    char length[32];
+    std::snprintf(length, sizeof length, "%d:%04.1f", tune.length_ms / 60000, (tune.length_ms % 60000) / 1000.0);
+    result.notes.push_back(mod.name + ": the tune is " + length + " long (" + std::to_string(mod.bytes.size()) +
+                           " bytes, packed to " + std::to_string(packed.size()) + ")");
+  }
   if (!result.errors.empty()) return result;
 
-  const CardLayout layout = lay_out_card(files, packed);
-  result.source = card_source_text(files, layout);
+  CardFiles laid = files;
+  laid.background = *background;
+  const CardLayout layout = lay_out_card(laid, packed, words);
+  result.source = card_source_text(laid, layout);
   return result;
 }

@@ -2,12 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "assets/card_data.h"
 #include "assets/embed/block_writer.h"
+#include "assets/embed/words_file.h"
 
 // One input file: the name it is reported and commented under, and its bytes.
 struct AssetFile {
@@ -16,11 +18,13 @@ struct AssetFile {
 };
 
 struct CardFiles {
-  AssetFile background;
+  AssetFile background;  // a JPEG 2000 codestream, as the block carries it; empty when `picture` is set
   AssetFile module;
   AssetFile flakes;
   AssetFile banner;
   AssetFile icon;
+  std::optional<AssetFile> picture;  // a card's own PNG, JPEG or BMP picture, converted into the background
+  std::optional<AssetFile> words;    // a card's own words.txt
 };
 
 // The data area, in order: background_block, music_block, flake_sheet, banner_image, icon.
@@ -30,6 +34,7 @@ struct CardLayout {
   CardData data;
   DataBlock background_block;  // the blocks as written, for the figures in the source's comments
   DataBlock music_block;
+  std::vector<char> words;  // a card's own words, one after the other; `data` views them
 
   CardLayout() = default;
   CardLayout(CardLayout&&) = default;
@@ -41,13 +46,18 @@ struct CardLayout {
 // What the build step makes of the files: the source, or every rule the files break.
 struct EmbedResult {
   std::vector<std::string> errors;  // one line each: the file, the rule, the figure
+  std::vector<std::string> notes;   // what was made of the files: the tune's length, a picture's scaling
   std::string source;
 };
 
-// Lays out the area from checked inputs; `packed_module` is the module as pack_module wrote it.
-CardLayout lay_out_card(const CardFiles& files, std::span<const std::uint8_t> packed_module);
+// Lays out the area from checked inputs; `packed_module` is the module as pack_module wrote it,
+// `words` a card's own words or nothing for the standard ones.
+CardLayout lay_out_card(const CardFiles& files, std::span<const std::uint8_t> packed_module,
+                        const std::optional<GreetingWords>& words = std::nullopt);
 // The C++ source defining `card_data` over the area. Only the files' base names appear in it, so
 // the output does not depend on where the checkout lies.
 std::string card_source_text(const CardFiles& files, const CardLayout& layout);
-// Checks every file, packs the module, checks the packing and writes the source.
+// Converts a card's own picture, checks every file (a card's own words with the card's font, so a
+// platform side reporting 96 dpi must be installed), packs the module, checks the packing and
+// writes the source.
 EmbedResult embed_card(const CardFiles& files);

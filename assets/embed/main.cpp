@@ -1,34 +1,22 @@
 // snowcard_embed: checks a card's assets and writes the C++ source of its embedded data area.
-//   snowcard_embed --background F --module F --flakes F --banner F --icon F --out file.cpp
-// Exits non-zero with one line per broken rule on stderr; the output is written only on success.
-#include <cerrno>
+//   snowcard_embed --folder <card folder> --common <common folder> --out file.cpp
+// The card folder holds flakes.png and banner.png, and may hold words.txt, a picture and a tune of
+// its own (see card_folder.h). Prints one line on stdout for what it made of the files (a tune's
+// length, a picture's scaling); exits non-zero with one line per broken rule on stderr; the output
+// is written only on success.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <system_error>
 
+#include "assets/embed/card_folder.h"
 #include "assets/embed/card_source.h"
+#include "runtime/platform/headless_platform.h"
 
 namespace {
-
-bool read_file(const std::string& path, AssetFile& file) {
-  file.name = path;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "%s: cannot read the file: %s\n", path.c_str(), std::strerror(errno));
-    return false;
-  }
-  file.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    std::fprintf(stderr, "%s: cannot read the file\n", path.c_str());
-    return false;
-  }
-  return true;
-}
 
 // Writes next to the output and renames, so a failed run never leaves half a source behind.
 bool write_file(const std::string& path, const std::string& text) {
@@ -51,8 +39,7 @@ bool write_file(const std::string& path, const std::string& text) {
 }
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: snowcard_embed --background F --module F --flakes F --banner F --icon F --out file.cpp\n");
+  std::fprintf(stderr, "usage: snowcard_embed --folder <card folder> --common <common folder> --out file.cpp\n");
   return 2;
 }
 
@@ -64,19 +51,22 @@ int main(int argc, char** argv) {
     if (i + 1 >= argc || std::strncmp(argv[i], "--", 2) != 0) return usage();
     options[argv[i] + 2] = argv[i + 1];
   }
-  for (const char* name : {"background", "module", "flakes", "banner", "icon", "out"})
+  for (const char* name : {"folder", "common", "out"})
     if (!options.contains(name)) return usage();
-  if (options.size() != 6) return usage();
+  if (options.size() != 3) return usage();
 
-  CardFiles files;
-  bool readable = read_file(options["background"], files.background);
-  readable = read_file(options["module"], files.module) && readable;
-  readable = read_file(options["flakes"], files.flakes) && readable;
-  readable = read_file(options["banner"], files.banner) && readable;
-  readable = read_file(options["icon"], files.icon) && readable;
-  if (!readable) return 1;
+  const FolderRead folder = read_card_folder(options["folder"], options["common"]);
+  for (const std::string& error : folder.errors) std::fprintf(stderr, "%s\n", error.c_str());
+  if (!folder.errors.empty()) return 1;
 
-  const EmbedResult result = embed_card(files);
+  // A card's own words are measured by the runtime's font service as the card draws them, at the
+  // 96 dpi of a desktop that sets no text scale: the headless side answers for the display.
+  platform::HeadlessPlatform side;
+  side.dpi = 96.0;
+  platform::install(&side);
+  const EmbedResult result = embed_card(folder.files);
+  platform::install(nullptr);
+  for (const std::string& line : result.notes) std::printf("%s\n", line.c_str());
   for (const std::string& error : result.errors) std::fprintf(stderr, "%s\n", error.c_str());
   if (!result.errors.empty()) return 1;
   return write_file(options["out"], result.source) ? 0 : 1;

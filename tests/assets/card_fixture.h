@@ -8,22 +8,41 @@
 #include "assets/embed/card_source.h"
 #include "tests/assets/png_fixture.h"
 
-// A stand-in tracker module: a header, an order list, note patterns that repeat with small
-// changes and a sampled wave, all from fixed formulas, so it packs the way a real module does.
+// A stand-in tracker module of `length` bytes (at least 2110): a 4-channel ProTracker "M.K."
+// module (title, 31 sample headers, an order list of pattern 0, the tag at byte 1080, one 64-row
+// pattern) whose one looped sample fills the rest of the file with a wave from a fixed formula, so
+// that libmodplug plays it and it packs the way a real module does.
 inline std::vector<std::uint8_t> synthetic_module(std::size_t length) {
   constexpr std::string_view title = "snowcard test module";
-  std::vector<std::uint8_t> out(length);
-  for (std::size_t i = 0; i < length; ++i) {
-    if (i < title.size()) {
-      out[i] = static_cast<std::uint8_t>(title[i]);
-    } else if (i < 1084) {
-      out[i] = static_cast<std::uint8_t>(i % 30 < 22 ? 0 : i % 7);
-    } else if (i < 6000) {
-      const std::size_t row = (i - 1084) / 16;
-      out[i] = static_cast<std::uint8_t>((row % 8) * 12 + (row / 64) % 3 + (i % 4 == 0 ? 0x10 : 0));
+  constexpr std::size_t pattern_at = 1084, samples_at = pattern_at + 64 * 4 * 4;
+  std::vector<std::uint8_t> out(length, 0);
+  for (std::size_t i = 0; i < title.size(); ++i) out[i] = static_cast<std::uint8_t>(title[i]);
+  const std::size_t words = (length - samples_at) / 2;  // sample lengths count 16-bit words
+  for (std::size_t s = 0; s < 31; ++s) {
+    std::uint8_t* header = &out[20 + 30 * s];
+    if (s == 0) {
+      header[22] = static_cast<std::uint8_t>(words >> 8);
+      header[23] = static_cast<std::uint8_t>(words);
+      header[25] = 64;  // volume
+      header[28] = static_cast<std::uint8_t>(words >> 8);  // looped from its start over its length
+      header[29] = static_cast<std::uint8_t>(words);
     } else {
-      out[i] = static_cast<std::uint8_t>(128 + ((i * 37) % 64) - ((i * 11) % 32));
+      header[29] = 1;  // an empty sample's loop length is one word
     }
+  }
+  out[950] = 1;    // one order: pattern 0
+  out[951] = 127;
+  out[1080] = 'M', out[1081] = '.', out[1082] = 'K', out[1083] = '.';
+  constexpr int periods[] = {428, 381, 339, 320, 285, 254, 226, 214};  // C-2 to C-3
+  for (std::size_t row = 0; row < 64; row += 4) {
+    std::uint8_t* cell = &out[pattern_at + row * 16 + (row / 4 % 4) * 4];
+    const int period = periods[row / 4 % 8];
+    cell[0] = static_cast<std::uint8_t>(period >> 8);  // sample 1: high nibble 0
+    cell[1] = static_cast<std::uint8_t>(period);
+    cell[2] = 0x10;  // sample 1's low nibble, no effect
+  }
+  for (std::size_t i = samples_at; i < length; ++i) {
+    out[i] = static_cast<std::uint8_t>(128 + ((i * 37) % 64) - ((i * 11) % 32));
   }
   return out;
 }

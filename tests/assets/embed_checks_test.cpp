@@ -118,7 +118,10 @@ INSTANTIATE_TEST_SUITE_P(, BuildRule,
                  "the module must be 1 to 20000 bytes unpacked, is 20001"},
         // Noise does not compress: 19990 bytes pack to more than 19998.
         RuleCase{"packed_module_too_long", &CardFiles::module, [] { return noise(19990); },
-                 "the packed module must be 1 to 19998 bytes, is 2"}),
+                 "the packed module must be 1 to 19998 bytes, is 2"},
+        // A byte is within the length rule, but no tune libmodplug plays.
+        RuleCase{"module_one_byte", &CardFiles::module, [] { return std::vector<std::uint8_t>{7}; },
+                 "libmodplug refuses the tune: it is too short for a MOD module (1 byte)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct AcceptCase {
@@ -144,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(, BuildAccepts,
         AcceptCase{"background_four_components", &CardFiles::background, [] { return j2k_header(800, 600, 4); }},
         AcceptCase{"background_png", &CardFiles::background, [] { return write_png({.width = 800, .height = 600}); }},
         AcceptCase{"module_longest", &CardFiles::module, [] { return synthetic_module(20000); }},
-        AcceptCase{"module_one_byte", &CardFiles::module, [] { return std::vector<std::uint8_t>{7}; }},
+        // A module of its header, one pattern and a 64-byte sample.
+        AcceptCase{"module_short", &CardFiles::module, [] { return synthetic_module(2172); }},
         AcceptCase{"icon_largest", &CardFiles::icon, [] { return write_png({.width = 256, .height = 256, .colour = icon_colour}); }},
         AcceptCase{"icon_smallest", &CardFiles::icon, [] { return write_png({.width = 1, .height = 1}); }}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -53,9 +53,9 @@ class EmbedTool : public ::testing::Test {
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(dir / "stderr.txt")};
   }
-  std::string arguments(const std::string& out, const std::string& module = "music.mod") {
-    return "--background '" + at("background.j2k") + "' --module '" + at(module) + "' --flakes '" + at("flakes.png") +
-           "' --banner '" + at("banner.png") + "' --icon '" + at("icon.png") + "' --out '" + at(out) + "'";
+  // The folder serves as the card's folder and as the common folder.
+  std::string arguments(const std::string& out) {
+    return "--folder '" + dir.string() + "' --common '" + dir.string() + "' --out '" + at(out) + "'";
   }
 
   fs::path dir;
@@ -83,14 +83,15 @@ TEST_F(EmbedTool, StopsWithOneLineNamingTheFileTheRuleAndTheFigure) {
 }
 
 TEST_F(EmbedTool, NamesAFileItCannotRead) {
-  const ToolRun r = run(arguments("card.cpp", "no_such_music.mod"));
+  fs::remove(dir / "music.mod");
+  const ToolRun r = run(arguments("card.cpp"));
   EXPECT_NE(r.exit_code, 0);
-  EXPECT_EQ(r.stderr_text, at("no_such_music.mod") + ": cannot read the file: No such file or directory\n");
+  EXPECT_EQ(r.stderr_text, at("music.mod") + ": cannot read the file: No such file or directory\n");
   EXPECT_FALSE(fs::exists(dir / "card.cpp"));
 }
 
 TEST_F(EmbedTool, RefusesAnIncompleteCommandLine) {
-  const ToolRun r = run("--background '" + at("background.j2k") + "' --out '" + at("card.cpp") + "'");
+  const ToolRun r = run("--folder '" + dir.string() + "' --out '" + at("card.cpp") + "'");
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_THAT(r.stderr_text, ::testing::StartsWith("usage: snowcard_embed"));
 }

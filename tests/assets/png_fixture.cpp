@@ -116,7 +116,7 @@ std::vector<std::uint8_t> j2k_header(int width, int height, int components) {
   return out;
 }
 
-std::vector<std::uint8_t> bmp_file(int width, int height) {
+std::vector<std::uint8_t> bmp_file(int width, int height, const std::function<Rgb(int x, int y)>& colour) {
   const std::uint32_t row = (static_cast<std::uint32_t>(width) * 3 + 3) / 4 * 4;
   const std::uint32_t pixels = row * static_cast<std::uint32_t>(height);
   std::vector<std::uint8_t> out = {'B', 'M'};
@@ -134,6 +134,18 @@ std::vector<std::uint8_t> bmp_file(int width, int height) {
   put_little(out, 2835, 4);
   put_little(out, 0, 4);
   put_little(out, 0, 4);
+  const std::size_t start = out.size();
   out.resize(out.size() + pixels, 0);
+  if (colour) {
+    for (int y = 0; y < height; ++y) {
+      std::uint8_t* line = out.data() + start + static_cast<std::size_t>(height - 1 - y) * row;
+      for (int x = 0; x < width; ++x) {
+        const Rgb c = colour(x, y);
+        line[x * 3] = c.b;
+        line[x * 3 + 1] = c.g;
+        line[x * 3 + 2] = c.r;
+      }
+    }
+  }
   return out;
 }

@@ -34,5 +34,5 @@ void png_fix_crcs(std::vector<std::uint8_t>& png);
 // The start of a raw JPEG 2000 codestream: SOC and a SIZ marker for a picture of width x height
 // with `components` 8-bit components, then EOC. The build step reads no further than SIZ.
 std::vector<std::uint8_t> j2k_header(int width, int height, int components);
-// A 24-bit BMP file of width x height, all black.
-std::vector<std::uint8_t> bmp_file(int width, int height);
+// A 24-bit BMP file of width x height, rows bottom first; all black unless `colour` is given.
+std::vector<std::uint8_t> bmp_file(int width, int height, const std::function<Rgb(int x, int y)>& colour = {});

@@ -5,9 +5,11 @@
 #      package of every shared library the built binary needs in Depends, holds the binary, the
 #      desktop entry (desktop-file-validate) and the icons, and its binary, taken out of the package
 #      alone, runs under Xvfb and ends with 0 on Escape.
-#   2. A card of one's own from <card folder> (flakes.png, banner.png) with tools/package.sh: its own
-#      package name, its own flakes in the binary; and a folder whose flakes break a rule stops the
-#      command with the file, the rule and the figure.
+#   2. A card of one's own from <card folder> (flakes.png, banner.png, words.txt, picture.jpg,
+#      music.xm) with tools/package.sh: its own package name, its own flakes and words in the
+#      binary, the build's lines on the picture's scaling and the tune's length, and the packaged
+#      binary running under Xvfb; and a folder whose flakes break a rule stops the command with the
+#      file, the rule and the figure.
 set -u
 . "$(dirname "$0")/../xvfb_common.sh"
 build=$1
@@ -144,6 +146,19 @@ if [ -f "$deb" ]; then
     check_not "own_card: the binary differs from snowcard_$set's" \
       cmp -s "$own" "$work/snowcard_$set/usr/bin/snowcard_$set"
   done
+  printf '%s' "$(sed -n 1p "$card_folder/words.txt")" >"$work/word1"
+  printf '%s' "$(sed -n 2p "$card_folder/words.txt")" >"$work/word2"
+  check "own_card: the binary holds the folder's words \"$(cat "$work/word1")\" and \"$(cat "$work/word2")\"" \
+    eval 'holds_bytes "$own" "$work/word1" && holds_bytes "$own" "$work/word2"'
+  check "own_card: the build said how it scaled the picture" \
+    grep -q "picture.jpg: 1200 x 600, not 800 x 600: cut to 800 x 600 around its centre (400 columns off" "$work/own.log"
+  check "own_card: the build stated the tune's length" grep -q "music.xm: the tune is 0:0[0-9].[0-9] long" "$work/own.log"
+  result=$(run_until_escape "$own")
+  if [ "${result%% *}" = 0 ] && [ -s "$work/window.txt" ] && [ ! -s "$work/run.err" ]; then
+    pass "the packaged own_card alone, under Xvfb: window shown, exit 0 ${result#* } ms after Escape"
+  else
+    fail "the packaged own_card under Xvfb: exit and ms: $result, window: $(cat "$work/window.txt"), stderr: $(cat "$work/run.err")"
+  fi
   check "snowcard_a: the binary holds asset set a's flakes.png (the byte search works)" \
     holds_bytes "$work/snowcard_a/usr/bin/snowcard_a" "$source/asset_sets/a/flakes.png"
 else

@@ -49,7 +49,7 @@ int ink_rows(const TextCoverage& line) {
   return first < 0 ? 0 : last - first + 1;
 }
 
-// The letter H as FreeType renders it by itself from `file` at `em` pixels: its coverage rows,
+// A character as FreeType renders it by itself from `file` at `em` pixels: its coverage rows,
 // and where it stands against the pen and the baseline.
 struct Glyph {
   int left = 0;
@@ -58,12 +58,13 @@ struct Glyph {
   int rows = -1;
   std::vector<std::uint8_t> coverage;
 };
-Glyph freetype_h(const std::string& file, int em) {
+Glyph freetype_glyph(const std::string& file, int em, char32_t character) {
   FT_Library lib = nullptr;
   FT_Face face = nullptr;
   Glyph g;
   if (FT_Init_FreeType(&lib) == 0 && FT_New_Face(lib, file.c_str(), 0, &face) == 0 &&
-      FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em)) == 0 && FT_Load_Char(face, 'H', FT_LOAD_RENDER) == 0) {
+      FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em)) == 0 &&
+      FT_Get_Char_Index(face, character) != 0 && FT_Load_Char(face, character, FT_LOAD_RENDER) == 0) {
     const FT_Bitmap& b = face->glyph->bitmap;
     g = {face->glyph->bitmap_left, face->glyph->bitmap_top, static_cast<int>(b.width), static_cast<int>(b.rows), {}};
     for (int y = 0; y < g.rows; ++y) {
@@ -108,7 +109,7 @@ TEST_F(FontTest, FiftyPointsTakeTheEmHeightOfTheDesktopsTextDpi) {
     TextCoverage line;
     ASSERT_TRUE(font_rasterise(0, "H", line));
     const int rows = ink_rows(line);
-    const Glyph h = freetype_h(font_file(0), c.em);
+    const Glyph h = freetype_glyph(font_file(0), c.em, U'H');
     ASSERT_GT(h.rows, 0) << "file " << font_file(0);
     EXPECT_EQ(rows, h.rows) << "file " << font_file(0);
     EXPECT_NE(rows, previous_rows);
@@ -116,6 +117,55 @@ TEST_F(FontTest, FiftyPointsTakeTheEmHeightOfTheDesktopsTextDpi) {
     // The line holds FreeType's own coverage, the glyph standing on the baseline at the pen.
     EXPECT_EQ(differing_pixels(line, h), 0);
   }
+}
+
+// The glyph's coverage in the line, against FreeType's own; the count of differing pixels.
+int differing_pixels(const TextCoverage& line, const Glyph& g) {
+  int differ = 0;
+  for (int y = 0; y < g.rows; ++y) {
+    for (int x = 0; x < g.width; ++x) {
+      const int lx = g.left + x;
+      const int ly = line.baseline - g.top + y;
+      if (lx < 0 || ly < 0 || lx >= line.width || ly >= line.height) continue;
+      if (line.coverage[static_cast<std::size_t>(ly * line.width + lx)] != g.coverage[static_cast<std::size_t>(y * g.width + x)])
+        ++differ;
+    }
+  }
+  return differ;
+}
+
+// The text is UTF-8: a character of two, three or four bytes is drawn as its one glyph.
+TEST_F(FontTest, CharactersBeyondAsciiAreDrawnFromTheirUtf8Bytes) {
+  ASSERT_NE(font_load(0, "Times", 50), 0);
+  const struct {
+    const char* utf8;
+    char32_t character;
+  } cases[] = {{"\xC3\xA9", 0xE9}, {"\xC3\x9F", 0xDF}, {"\xE2\x82\xAC", 0x20AC}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "U+" << std::hex << static_cast<unsigned>(c.character));
+    const Glyph g = freetype_glyph(font_file(0), font_em_pixels(0), c.character);
+    ASSERT_GT(g.rows, 0) << "the font " << font_file(0) << " has no such glyph";
+    TextCoverage line;
+    ASSERT_TRUE(font_rasterise(0, c.utf8, line));
+    EXPECT_TRUE(line.missing.empty());
+    EXPECT_GT(ink_rows(line), 0);
+    EXPECT_EQ(differing_pixels(line, g), 0);
+  }
+}
+
+// What the font lacks is listed once each, in order: a character without a glyph, and U+FFFD for
+// a byte that is not UTF-8 (the Latin-1 e-acute) when the font has no glyph for U+FFFD either.
+TEST_F(FontTest, CharactersTheFontLacksAreListed) {
+  ASSERT_NE(font_load(0, "Times", 50), 0);
+  ASSERT_LT(freetype_glyph(font_file(0), font_em_pixels(0), 0x2603).rows, 0) << "the font has a snowman";
+  TextCoverage line;
+  ASSERT_TRUE(font_rasterise(0, "Joy \xE2\x98\x83 \xE2\x98\x83", line));
+  EXPECT_EQ(line.missing, std::vector<char32_t>{0x2603});
+  ASSERT_TRUE(font_rasterise(0, "Caf\xE9", line));
+  const bool has_replacement = freetype_glyph(font_file(0), font_em_pixels(0), 0xFFFD).rows >= 0;
+  EXPECT_EQ(line.missing, has_replacement ? std::vector<char32_t>{} : std::vector<char32_t>{0xFFFD});
+  ASSERT_TRUE(font_rasterise(0, "Holidays !!!", line));
+  EXPECT_TRUE(line.missing.empty());
 }
 
 TEST_F(FontTest, TimesIsMatchedToASystemFontFile) {

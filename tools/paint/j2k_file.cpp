@@ -70,13 +70,15 @@ std::vector<std::uint8_t> j2k_encode_rgb(int width, int height, std::span<const 
   return out.bytes;
 }
 
-std::vector<std::uint8_t> j2k_encode_rgb_within(int width, int height, std::span<const std::uint8_t> rgb,
-                                                std::size_t target_bytes, std::size_t max_bytes) {
+J2kFit j2k_encode_rgb_within(int width, int height, std::span<const std::uint8_t> rgb, std::size_t target_bytes,
+                             std::size_t max_bytes) {
+  J2kFit fit;
   for (;;) {
-    std::vector<std::uint8_t> bytes = j2k_encode_rgb(width, height, rgb, target_bytes);
-    if (bytes.size() <= max_bytes) return bytes;
+    fit.codestream = j2k_encode_rgb(width, height, rgb, target_bytes);
+    fit.tries.push_back({target_bytes, fit.codestream.size()});
+    if (fit.codestream.size() <= max_bytes) return fit;
     if (target_bytes <= 1024) throw std::runtime_error("j2k_encode_rgb_within: cannot fit");
-    target_bytes -= std::min<std::size_t>(target_bytes - 1024, bytes.size() - max_bytes + 256);
+    target_bytes -= std::min<std::size_t>(target_bytes - 1024, fit.codestream.size() - max_bytes + 256);
   }
 }
 

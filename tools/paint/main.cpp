@@ -15,8 +15,7 @@
 
 namespace {
 
-// The card's loader takes at most 19,998 bytes of background; ~17 KB keeps a margin.
-constexpr std::size_t kBackgroundTarget = 17'400;
+// The card's loader takes at most 19,998 bytes of background.
 constexpr std::size_t kBackgroundLimit = 19'998;
 
 void write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes, bool report = true) {
@@ -60,8 +59,9 @@ int main(int argc, char** argv) {
   try {
     const paint::Picture background = paint::background_paint();
     write_file(root / "common" / "background.j2k",
-               paint::j2k_encode_rgb_within(background.width, background.height, background.rgb, kBackgroundTarget,
-                                            kBackgroundLimit));
+               paint::j2k_encode_rgb_within(background.width, background.height, background.rgb,
+                                            paint::background_target_bytes, kBackgroundLimit)
+                   .codestream);
     write_png(root / "common" / "icon.png", paint::icon_paint());
     for (char set : {'a', 'b'}) {
       const std::filesystem::path folder = root / std::string(1, set);

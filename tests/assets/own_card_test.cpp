@@ -1,0 +1,436 @@
+// Cards of one's own, from folders the test writes: the real snowcard_embed run on each folder as
+// the card's build runs it, and the data area it wrote run through the card on the headless side.
+// A good folder's card shows its words in sprites 5 and 6 at their places, its picture (cut to
+// 800 x 600 around its centre, as decoded from the converted codestream) centred, and plays its
+// tune (the PCM the sound device pulls is libmodplug's rendering of the folder's module); without
+// a file of its own the card shows and plays the common one. A broken folder stops the build with
+// one line naming the file, the rule and the figure.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/card.h"
+#include "assets/embed/picture_convert.h"
+#include "runtime/font.h"
+#include "runtime/picture.h"
+#include "runtime/platform/headless_platform.h"
+#include "tests/assets/card_fixture.h"
+#include "tests/assets/card_source_reader.h"
+#include "tests/assets/own_card_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+const fs::path common = COMMON_SET_DIR;
+
+Bytes read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string read_text(const fs::path& path) {
+  const Bytes b = read_bytes(path);
+  return {b.begin(), b.end()};
+}
+
+void write_bytes(const fs::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void write_text(const fs::path& path, const std::string& text) { write_bytes(path, Bytes(text.begin(), text.end())); }
+
+// A folder holding the good flake sheet and banner of the build-step tests, and nothing else.
+fs::path fresh_folder(const std::string& name) {
+  const fs::path dir = fs::path(testing::TempDir()) / ("own_card_" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const CardFiles good = good_card_files();
+  write_bytes(dir / "flakes.png", good.flakes.bytes);
+  write_bytes(dir / "banner.png", good.banner.bytes);
+  return dir;
+}
+
+struct ToolRun {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+// The tool as snowcard_add_card runs it.
+ToolRun run_embed(const fs::path& folder, const fs::path& source) {
+  const std::string command = "'" SNOWCARD_EMBED "' --folder '" + folder.string() + "' --common '" + common.string() +
+                              "' --out '" + source.string() + "' >'" + (folder / "out.txt").string() + "' 2>'" +
+                              (folder / "err.txt").string() + "'";
+  const int status = std::system(command.c_str());
+  ToolRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(folder / "out.txt"), read_text(folder / "err.txt")};
+  fs::remove(folder / "out.txt");
+  fs::remove(folder / "err.txt");
+  return run;
+}
+
+enum class Picture { none, png, jpeg, bmp };
+enum class Tune { none, mod, xm };
+
+struct GoodFolder {
+  const char* name;
+  const char* words;  // the file's text; null for no words.txt
+  Picture picture;
+  int width, height;  // the picture's size
+  Tune tune;
+  const char* scaling;  // the build's line on the picture's scaling, after "<file>: "; "" for none
+  friend void PrintTo(const GoodFolder& f, std::ostream* os) { *os << f.name; }
+};
+
+const GoodFolder good_folders[] = {
+    {"words_only", " Grüße\nFröhlich\n", Picture::none, 0, 0, Tune::none, ""},
+    {"picture_png", nullptr, Picture::png, 800, 600, Tune::none, ""},
+    {"picture_jpeg_scaled_up", nullptr, Picture::jpeg, 400, 300, Tune::none,
+     "400 x 300, not 800 x 600: scaled by 2.000 to 800 x 600"},
+    {"picture_bmp_scaled_down", nullptr, Picture::bmp, 1000, 750, Tune::none,
+     "1000 x 750, not 800 x 600: scaled by 0.800 to 800 x 600"},
+    {"picture_png_wide_cut", nullptr, Picture::png, 1000, 600, Tune::none,
+     "1000 x 600, not 800 x 600: cut to 800 x 600 around its centre (200 columns off, half each side)"},
+    {"tune_mod", nullptr, Picture::none, 0, 0, Tune::mod, ""},
+    {"tune_xm", nullptr, Picture::none, 0, 0, Tune::xm, ""},
+    // Written on another system: a byte-order mark and CR LF line ends; a portrait photo.
+    {"all_five", "\xEF\xBB\xBF Noël\r\nFür Anna\r\n", Picture::jpeg, 600, 800, Tune::xm,
+     "600 x 800, not 800 x 600: scaled by 1.333 to 800 x 1067, then cut to 800 x 600 around its centre (467 rows "
+     "off, half above, half below)"},
+};
+
+std::string picture_name(Picture p) {
+  switch (p) {
+    case Picture::png: return "picture.png";
+    case Picture::jpeg: return "picture.jpg";
+    case Picture::bmp: return "picture.bmp";
+    case Picture::none: break;
+  }
+  return "";
+}
+
+void write_folder(const fs::path& dir, const GoodFolder& f) {
+  if (f.words != nullptr) write_text(dir / "words.txt", f.words);
+  const auto colour = photo(f.width, f.height);
+  if (f.picture == Picture::png) write_bytes(dir / "picture.png", write_png({.width = f.width, .height = f.height, .colour = colour}));
+  if (f.picture == Picture::jpeg) write_bytes(dir / "picture.jpg", write_jpeg(f.width, f.height, colour));
+  if (f.picture == Picture::bmp) write_bytes(dir / "picture.bmp", bmp_file(f.width, f.height, colour));
+  if (f.tune == Tune::mod) write_bytes(dir / "music.mod", tiny_mod());
+  if (f.tune == Tune::xm) write_bytes(dir / "music.xm", tiny_xm());
+}
+
+// The words a folder's card must show.
+std::pair<std::string, std::string> expected_words(const GoodFolder& f) {
+  if (f.words == nullptr) return {standard_happy_word, standard_holidays_word};
+  if (std::string(f.name) == "all_five") return {" Noël", "Für Anna"};
+  return {" Grüße", "Fröhlich"};
+}
+
+struct CardSeen {
+  std::map<int, platform::Texture> textures;
+  std::vector<platform::RecordedFrame> pictures;
+};
+
+// Runs the card over `data` on a 1920 x 1080 headless desktop at 96 dpi for a few passes.
+CardSeen run_card(const CardData& data) {
+  CardSeen seen;
+  platform::HeadlessPlatform side;
+  side.display_modes = {{1920, 1080, 24, 4, 60}};
+  side.on_call = [&seen](platform::HeadlessPlatform& s, const std::string& call) {
+    if (call != "dispatch") return;
+    if (s.dispatches == 4) {
+      s.keys[1] = 1;
+      seen.textures = s.textures;
+    }
+  };
+  platform::install(&side);
+  card_run(data);
+  platform::install(nullptr);
+  seen.pictures = side.presented;
+  return seen;
+}
+
+// Decodes a JPEG 2000 codestream with the card's decoder.
+Image decode_j2k(const Bytes& codestream) {
+  picture_release();
+  picture_register_j2k();
+  Image image;
+  EXPECT_TRUE(picture_decode(codestream, image));
+  picture_release();
+  return image;
+}
+
+class OwnCard : public testing::TestWithParam<GoodFolder> {};
+
+TEST_P(OwnCard, BuildsAndShowsItsWordsAndPictureAndPlaysItsTune) {
+  const GoodFolder& f = GetParam();
+  const fs::path dir = fresh_folder(f.name);
+  write_folder(dir, f);
+  const fs::path source = dir / "card_data.cpp";
+
+  // The build step, as the card's build runs it.
+  const ToolRun tool = run_embed(dir, source);
+  ASSERT_EQ(tool.exit_code, 0) << tool.err;
+  EXPECT_EQ(tool.err, "");
+  ASSERT_TRUE(fs::exists(source));
+
+  // The data area the build compiles in, read back from the source.
+  CardSource built;
+  std::string problem;
+  ASSERT_TRUE(built.read(read_text(source), problem)) << problem;
+
+  // What the build says: how it scaled and cut a picture of another size, the tune's length always.
+  if (*f.scaling != '\0') {
+    EXPECT_THAT(tool.out, testing::HasSubstr((dir / picture_name(f.picture)).string() + ": " + f.scaling + "\n"));
+  } else {
+    EXPECT_THAT(tool.out, testing::Not(testing::HasSubstr("not 800 x 600")));
+  }
+  EXPECT_THAT(tool.out, testing::ContainsRegex("the tune is [0-9]+:[0-9][0-9]\\.[0-9] long"));
+
+  const CardSeen seen = run_card(built.card_data());
+  ASSERT_GE(seen.pictures.size(), 4u);
+
+  // The words: each sprite holds its word as the card's font draws it at 96 dpi, and each picture
+  // draws the word of the moment at its place.
+  const auto [happy, holidays] = expected_words(f);
+  platform::HeadlessPlatform measure_side;
+  platform::install(&measure_side);
+  ASSERT_NE(font_load(font_words, "Times", word_font_points), 0);
+  for (const auto& [sprite, word, width] : {std::tuple{sprite_happy, happy, happy_width},
+                                             std::tuple{sprite_holidays, holidays, holidays_width}}) {
+    SCOPED_TRACE("sprite " + std::to_string(sprite) + ": \"" + word + "\"");
+    TextCoverage line;
+    ASSERT_TRUE(font_rasterise(font_words, word, line));
+    EXPECT_THAT(line.missing, testing::IsEmpty());
+    ASSERT_EQ(seen.textures.count(sprite), 1u);
+    const platform::Texture& t = seen.textures.at(sprite);
+    ASSERT_EQ(t.width, width);
+    int wrong = 0, visible = 0;
+    for (int y = 0; y < t.height; ++y) {
+      for (int x = 0; x < t.width; ++x) {
+        const int c = x < line.width && y < line.height ? line.coverage[static_cast<std::size_t>(y * line.width + x)] : 0;
+        const int alpha = t.rgba[static_cast<std::size_t>(y * t.width + x) * 4 + 3];
+        visible += alpha != 0;
+        wrong += alpha != c;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(visible, 300);
+  }
+  font_release_all();
+  platform::install(nullptr);
+  for (std::size_t p = 1; p < seen.pictures.size(); ++p) {
+    for (const platform::Quad& q : seen.pictures[p].draws) {
+      if (q.texture != sprite_happy && q.texture != sprite_holidays) continue;
+      const CardPoint at = q.texture == sprite_happy ? happy_position(1920, 1080) : holidays_position(1920, 1080);
+      EXPECT_EQ(q.x, at.x) << "picture " << p;
+      EXPECT_EQ(q.y, at.y) << "picture " << p;
+    }
+  }
+
+  // The picture: the background sprite is the converted codestream decoded, drawn centred.
+  Bytes codestream;
+  if (f.picture == Picture::none) {
+    codestream = read_bytes(common / "background.j2k");
+  } else {
+    const fs::path file = dir / picture_name(f.picture);
+    codestream = convert_picture(file.string(), read_bytes(file), 19998).codestream;
+  }
+  const Image converted = decode_j2k(codestream);
+  ASSERT_EQ(converted.width, 800);
+  ASSERT_EQ(converted.height, 600);
+  ASSERT_EQ(seen.textures.count(sprite_background), 1u);
+  const platform::Texture& background = seen.textures.at(sprite_background);
+  ASSERT_EQ(background.width, 800);
+  ASSERT_EQ(background.height, 600);
+  int differing = 0;
+  for (std::size_t i = 0; i < 800u * 600u; ++i)
+    for (std::size_t c = 0; c < 3; ++c) differing += background.rgba[i * 4 + c] != converted.rgb[i * 3 + c];
+  EXPECT_EQ(differing, 0);
+  const platform::Quad& drawn = seen.pictures[1].draws.front();
+  EXPECT_EQ(drawn.texture, sprite_background);
+  EXPECT_EQ(drawn.x, background_position(1920, 1080).x);
+  EXPECT_EQ(drawn.y, background_position(1920, 1080).y);
+  if (f.picture != Picture::none) {
+    // Scaled by one factor to cover 800 x 600 and cut around its centre: the point at output
+    // pixel (x, y) lies at ((x + 0.5 + cut_x) / scaled_w, (y + 0.5 + cut_y) / scaled_h) of the picture.
+    const double scale = std::max(800.0 / f.width, 600.0 / f.height);
+    const double scaled_w = f.width * scale, scaled_h = f.height * scale;
+    const double cut_x = (scaled_w - 800) / 2, cut_y = (scaled_h - 600) / 2;
+    double error = 0;
+    int worst = 0;
+    for (int y = 0; y < 600; ++y) {
+      for (int x = 0; x < 800; ++x) {
+        const Rgb want = photo_colour((x + 0.5 + cut_x) / scaled_w, (y + 0.5 + cut_y) / scaled_h);
+        const std::uint8_t* got = &converted.rgb[static_cast<std::size_t>(y * 800 + x) * 3];
+        for (const auto& [a, b] : {std::pair{want.r, got[0]}, std::pair{want.g, got[1]}, std::pair{want.b, got[2]}}) {
+          error += std::abs(a - b);
+          worst = std::max(worst, std::abs(a - b));
+        }
+      }
+    }
+    const double mean = error / (800.0 * 600.0 * 3.0);
+    EXPECT_LT(mean, 2.0) << "worst " << worst;
+    EXPECT_LT(worst, 32);
+  }
+
+  // The tune: the first half of the music buffer the device pulled, in a card run of its own, is
+  // libmodplug's rendering of the folder's module under the card's settings (module_to_wav).
+  const fs::path module = f.tune == Tune::none ? common / "music.mod"
+                                               : dir / (f.tune == Tune::mod ? "music.mod" : "music.xm");
+  const fs::path pulled = dir / "pulled.pcm", wav = dir / "reference.wav";
+  ASSERT_EQ(std::system(("'" OWN_CARD_PLAYER "' '" + source.string() + "' '" + pulled.string() + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("'" MODULE_TO_WAV "' '" + module.string() + "' '" + wav.string() + "' 1 >/dev/null").c_str()), 0);
+  const Bytes sound = read_bytes(pulled), reference_wav = read_bytes(wav);
+  constexpr std::size_t wav_header = 44;
+  ASSERT_EQ(sound.size(), 102400u);
+  ASSERT_GE(reference_wav.size(), wav_header + sound.size());
+  const Bytes reference(reference_wav.begin() + wav_header, reference_wav.begin() + wav_header + sound.size());
+  const auto differ = std::mismatch(sound.begin(), sound.end(), reference.begin());
+  EXPECT_TRUE(differ.first == sound.end()) << "first difference at byte " << (differ.first - sound.begin());
+  EXPECT_TRUE(std::any_of(sound.begin(), sound.end(), [](std::uint8_t b) { return b != 0; }));
+  fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, OwnCard, testing::ValuesIn(good_folders),
+                         [](const testing::TestParamInfo<GoodFolder>& info) { return std::string(info.param.name); });
+
+// Broken folders: the build stops, the source is not written, and stderr names the file, the rule
+// and the figure.
+struct BrokenFolder {
+  const char* name;
+  std::function<void(const fs::path& dir)> make;
+  const char* file;     // the file the line begins with
+  const char* pattern;  // what follows "<file>: ", as a regular expression
+  friend void PrintTo(const BrokenFolder& b, std::ostream* os) { *os << b.name; }
+};
+
+void words(const fs::path& dir, const std::string& text) { write_text(dir / "words.txt", text); }
+
+Bytes cut_in_half(Bytes b) {
+  b.resize(b.size() / 2);
+  return b;
+}
+
+const BrokenFolder broken_folders[] = {
+    {"even_word_too_wide", [](const fs::path& d) { words(d, "Joy\nMerry Christmas, Anna\n"); }, "words.txt",
+     "line 2 \"Merry Christmas, Anna\" is ([0-9]+) pixels wide at 96 dpi; the even-row word has room for 310: "
+     "shorten it"},
+    {"odd_word_too_wide", [](const fs::path& d) { words(d, "Season's Greetings\nJoy\n"); }, "words.txt",
+     "line 1 \"Season's Greetings\" is ([0-9]+) pixels wide at 96 dpi; the odd-row word has room for 256: shorten it"},
+    {"empty_line", [](const fs::path& d) { words(d, "Joy\n\n"); }, "words.txt",
+     "line 2 is empty: it must hold the even-row word"},
+    {"blank_first_line", [](const fs::path& d) { words(d, "   \nJoy\n"); }, "words.txt",
+     "line 1 is empty: it must hold the odd-row word"},
+    {"third_line", [](const fs::path& d) { words(d, "Joy\nPeace\nLove\n"); }, "words.txt",
+     "must hold two lines, the odd-row word and then the even-row word, holds a third line \\(\"Love\"\\)"},
+    {"one_line", [](const fs::path& d) { words(d, "Joy"); }, "words.txt",
+     "must hold two lines, the odd-row word and then the even-row word, holds 1 line"},
+    {"character_the_font_lacks", [](const fs::path& d) { words(d, "Joy \xE2\x98\x83\nPeace\n"); }, "words.txt",
+     "line 1 \"Joy \xE2\x98\x83\" holds the character \"\xE2\x98\x83\" \\(U\\+2603\\), which the card's font \\(.+\\) "
+     "lacks"},
+    {"words_not_utf8", [](const fs::path& d) { words(d, "Joy\nGr\xFC\xDF" "e\n"); }, "words.txt",
+     "must be UTF-8 text: line 2 has the byte 0xFC, which starts no UTF-8 character"},
+    {"png_that_is_a_jpeg",
+     [](const fs::path& d) { write_bytes(d / "picture.png", write_jpeg(16, 12, photo(16, 12))); }, "picture.png",
+     "cannot read the picture: PNG reader: .+"},
+    {"jpeg_cut_short",
+     [](const fs::path& d) { write_bytes(d / "picture.jpg", cut_in_half(write_jpeg(400, 300, photo(400, 300)))); },
+     "picture.jpg", "cannot read the picture: JPEG reader: Premature end of JPEG file"},
+    {"bmp_of_7_bits",
+     [](const fs::path& d) {
+       Bytes bmp = bmp_file(8, 6);
+       bmp[28] = 7;
+       write_bytes(d / "picture.bmp", bmp);
+     },
+     "picture.bmp", "cannot read the picture: BMP must have 1, 4, 8, 16, 24 or 32 bits per pixel, has 7"},
+    {"picture_too_large",
+     [](const fs::path& d) { write_bytes(d / "picture.png", write_png({.width = 20000, .height = 1})); },
+     "picture.png", "cannot read the picture: is 20000 x 1, more than 16384 pixels on a side"},
+    {"picture_gif", [](const fs::path& d) { write_text(d / "picture.gif", "GIF89a"); }, "picture.gif",
+     "the card takes no such file: its picture must be picture.png, picture.jpg, picture.jpeg or picture.bmp"},
+    {"two_tunes",
+     [](const fs::path& d) {
+       write_bytes(d / "music.mod", tiny_mod());
+       write_bytes(d / "music.xm", tiny_xm());
+     },
+     "", "holds music.mod and music.xm: a card takes one music file, keep one"},
+    {"xm_that_is_text", [](const fs::path& d) { write_text(d / "music.xm", std::string(2000, 'x')); }, "music.xm",
+     "libmodplug refuses the tune: it is not an XM module: an XM file begins \"Extended Module: \""},
+    {"xm_cut_short",
+     [](const fs::path& d) {
+       Bytes xm = tiny_xm();
+       xm.resize(400);
+       write_bytes(d / "music.xm", xm);
+     },
+     "music.xm", "libmodplug refuses the tune: its XM header is there, but libmodplug cannot read the module: .+"},
+    {"silent_mod", [](const fs::path& d) { write_bytes(d / "music.mod", tiny_mod(true)); }, "music.mod",
+     "the tune must sound within its first 10 s, is silent there \\(its loudest sample is 0 of 32767; at least 33, "
+     "-60 dB, is needed\\)"},
+    {"tune_too_long",
+     [](const fs::path& d) {
+       Bytes xm = tiny_xm();
+       xm.resize(20001, 0);
+       write_bytes(d / "music.xm", xm);
+     },
+     "music.xm", "the module must be 1 to 20000 bytes unpacked, is 20001"},
+};
+
+class BrokenOwnCard : public testing::TestWithParam<BrokenFolder> {};
+
+TEST_P(BrokenOwnCard, StopsTheBuildNamingTheFileTheRuleAndTheFigure) {
+  const BrokenFolder& b = GetParam();
+  const fs::path dir = fresh_folder(std::string("broken_") + b.name);
+  b.make(dir);
+  const ToolRun tool = run_embed(dir, dir / "card_data.cpp");
+  EXPECT_EQ(tool.exit_code, 1);
+  EXPECT_FALSE(fs::exists(dir / "card_data.cpp"));
+  EXPECT_FALSE(fs::exists(dir / "card_data.cpp.part"));
+  const std::string where = std::string(b.file).empty() ? dir.string() : (dir / b.file).string();
+  std::smatch match;
+  const std::string first_line = tool.err.substr(0, tool.err.find('\n'));
+  EXPECT_TRUE(std::regex_match(first_line, match, std::regex(std::regex_replace(where, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") + ": " + b.pattern)))
+      << "stderr: " << tool.err;
+  if (match.size() > 1 && match[1].matched) {
+    // The figure of a word too wide is its width at 96 dpi, over the room it has.
+    const int room = std::string(b.name).starts_with("odd") ? happy_width : holidays_width;
+    EXPECT_GT(std::stoi(match[1].str()), room);
+  }
+  fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, BrokenOwnCard, testing::ValuesIn(broken_folders),
+                         [](const testing::TestParamInfo<BrokenFolder>& info) { return std::string(info.param.name); });
+
+// The data block holds at most 19,998 bytes; where a codestream comes out larger, the encoder is
+// run again for fewer bytes until it fits, and the build says so. Shown with a lower bound, since
+// at the card's own bound the encoder's first try fits even for noise.
+TEST(OwnPicture, ACodestreamOverTheBoundIsEncodedAgainSmallerAndSaysSo) {
+  const Bytes png = write_png({.width = 800, .height = 600, .colour = [](int x, int y) {
+    const auto n = static_cast<std::uint32_t>(x * 7919 + y * 104729) * 2654435761u;
+    return Rgb{static_cast<std::uint8_t>(n >> 24), static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 8)};
+  }});
+  const PictureConversion c = convert_picture("noise/picture.png", png, 12000);
+  ASSERT_THAT(c.errors, testing::IsEmpty());
+  EXPECT_LE(c.codestream.size(), 12000u);
+  EXPECT_THAT(c.notes, testing::Contains(testing::ContainsRegex(
+                           "^noise/picture.png: encoded for 17400 bytes it came to [0-9]+, more than the 12000 a data "
+                           "block holds: the rate was lowered to aim at [0-9]+ bytes$")));
+}
+
+}  // namespace
