@@ -2,16 +2,11 @@
 # Builds cards and makes their Debian packages, ready to send and to install with `apt install ./<file>.deb`.
 #   tools/package.sh                    snowcard-a and snowcard-b, built in build/
 #   tools/package.sh <name> <folder>    a card of your own from a folder holding flakes.png (160 x 32) and
-<<<<<<< HEAD
-#                                       banner.png (550 x 118), built in build-card/; package <name> ('-' for '_')
+#                                       banner.png (550 x 118), and if you like words.txt, picture.png/.jpg/.bmp
+#                                       and music.mod/.xm/.s3m/.it, built in build-card/; package <name> ('-' for '_')
 #   tools/package.sh windows [<name> <folder>]   the same cards as Windows programs: one .exe each
 #                                       (snowcard-a.exe, snowcard-b.exe, or <name>.exe with '-' for '_')
 # Options first: --out DIR (where the files go, default out/), --build DIR (the build folder).
-=======
-#                                       banner.png (550 x 118), and if you like words.txt, picture.png/.jpg/.bmp
-#                                       and music.mod/.xm/.s3m/.it, built in build-card/; package <name> ('-' for '_')
-# Options first: --out DIR (where the .deb files go, default out/), --build DIR (the build folder).
->>>>>>> main
 # SNOWCARD_PACKAGE_CONTACT="Your Name <you@example.org>" in the environment names you as the maintainer.
 # An asset that breaks a rule stops the build with the file, the rule and the figure.
 set -euo pipefail
@@ -20,11 +15,7 @@ out=$root/out
 build=
 
 usage() {
-<<<<<<< HEAD
-  sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//' >&2
-=======
-  sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//' >&2
->>>>>>> main
+  sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
