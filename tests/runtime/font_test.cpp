@@ -119,21 +119,6 @@ TEST_F(FontTest, FiftyPointsTakeTheEmHeightOfTheDesktopsTextDpi) {
   }
 }
 
-// The glyph's coverage in the line, against FreeType's own; the count of differing pixels.
-int differing_pixels(const TextCoverage& line, const Glyph& g) {
-  int differ = 0;
-  for (int y = 0; y < g.rows; ++y) {
-    for (int x = 0; x < g.width; ++x) {
-      const int lx = g.left + x;
-      const int ly = line.baseline - g.top + y;
-      if (lx < 0 || ly < 0 || lx >= line.width || ly >= line.height) continue;
-      if (line.coverage[static_cast<std::size_t>(ly * line.width + lx)] != g.coverage[static_cast<std::size_t>(y * g.width + x)])
-        ++differ;
-    }
-  }
-  return differ;
-}
-
 // The text is UTF-8: a character of two, three or four bytes is drawn as its one glyph.
 TEST_F(FontTest, CharactersBeyondAsciiAreDrawnFromTheirUtf8Bytes) {
   ASSERT_NE(font_load(0, "Times", 50), 0);
@@ -230,7 +215,7 @@ TEST_F(FontTest, AFaceInMemoryDrawsAsFreeTypeDrawsItsFile) {
     EXPECT_EQ(font_file(0), "");
     TextCoverage line;
     ASSERT_TRUE(font_rasterise(0, "H", line));
-    const Glyph h = freetype_h(EMBEDDED_FONT_FILE, 67);
+    const Glyph h = freetype_glyph(EMBEDDED_FONT_FILE, 67, U'H');
     ASSERT_GT(h.rows, 0);
     EXPECT_EQ(ink_rows(line), h.rows);
     EXPECT_EQ(differing_pixels(line, h), 0);
