@@ -59,6 +59,11 @@ function(snowcard_add_card name set_dir)
   snowcard_card_data(${name} ${set_dir} ${CARD_COMMON} ${out})
   add_executable(${name} ${PROJECT_SOURCE_DIR}/app/main.cpp ${out})
   target_link_libraries(${name} PRIVATE snowcard_app snowcard_platform_sdl)
+  if(WIN32)
+    # One .exe with its icon, version and manifest resources (cmake/windows.cmake); no desktop files.
+    snowcard_windows_resources(${name} ${CARD_COMMON})
+    return()
+  endif()
 
   # What the card installs, made with the card.
   set(desktop_dir ${CMAKE_CURRENT_BINARY_DIR}/${name}_desktop)

@@ -16,7 +16,7 @@ foreach(lib lzma_dec lzma_enc)
   target_compile_options(${lib} PRIVATE -w)
   set_target_properties(${lib} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endforeach()
-if(EMSCRIPTEN)
+if(CMAKE_CROSSCOMPILING)
   # The sources include each other by name; the runtime includes <lzma/LzmaDec.h>, which a cross
   # compiler must not look for among the host's other headers: a folder of its own names them.
   file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/lzma_include)

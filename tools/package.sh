@@ -5,7 +5,9 @@
 #                                       banner.png (550 x 118), and if you like words.txt, picture.png/.jpg/.bmp
 #                                       and music.mod/.xm/.s3m/.it, built in build-card/; package <name> ('-' for '_')
 #   tools/package.sh web [<name> <folder>]   the same cards as web pages, out/<name>.html (tools/web.sh)
-# Options first: --out DIR (where the .deb files go, default out/), --build DIR (the build folder).
+#   tools/package.sh windows [<name> <folder>]   the same cards as Windows programs: one .exe each
+#                                       (snowcard-a.exe, snowcard-b.exe, or <name>.exe with '-' for '_')
+# Options first: --out DIR (where the files go, default out/), --build DIR (the build folder).
 # SNOWCARD_PACKAGE_CONTACT="Your Name <you@example.org>" in the environment names you as the maintainer.
 # An asset that breaks a rule stops the build with the file, the rule and the figure.
 set -euo pipefail
@@ -18,7 +20,7 @@ out=$root/out
 build=
 
 usage() {
-  sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -31,6 +33,12 @@ while [ $# -gt 0 ] && [ "${1#--}" != "$1" ]; do
   esac
   shift 2
 done
+
+if [ "${1:-}" = windows ]; then
+  shift
+  [ $# -eq 0 ] || [ $# -eq 2 ] || usage
+  exec bash "$root/tools/package_windows.sh" --out "$out" ${build:+--build "$build"} "$@"
+fi
 
 case $# in
   0)

@@ -30,4 +30,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNOWCARD_WERROR=ON >/dev
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
+# The Windows cards: cross-built with MinGW-w64 and run under Wine on Xvfb.
+bash tests/windows/run.sh build
+
 bash tests/web/run.sh build

@@ -1,14 +1,12 @@
 // The SDL2 side of the platform seam. Kept thin: the runtime above decides what to draw and when.
 // Facts it relies on (measured on Debian 12, SDL 2.26):
-// - the usual 24-bit X11 desktop reports SDL_PIXELFORMAT_RGB888, 24 bits in 4 bytes;
+// - the usual 24-bit desktop reports SDL_PIXELFORMAT_RGB888, 24 bits in 4 bytes (on X11 and Windows);
 // - where the GL swap interval cannot be set (Xvfb, llvmpipe) SDL only simulates vsync with a
 //   16 ms delay (62.5 Hz), so the layer then paces presents itself on absolute deadlines;
-// - SDL's own SIGINT/SIGTERM handlers and quit-on-last-window-close would turn a signal and a
-//   close request into the same SDL_QUIT; we take signals ourselves and ignore close requests.
+// - SDL's quit-on-last-window-close would turn a close request into an SDL_QUIT; close requests
+//   are ignored, and termination requests come from the system's own part (system.h);
 // - SDL_GetDisplayDPI is the monitor's physical density (and fails under Xvfb, whose output has
-//   0 mm); the text dpi the user chose is the X resource Xft.dpi, which SDL 2.26 does not read.
-// - without a sound card SDL still picks ALSA, whose library prints "ALSA lib ..." lines on stderr
-//   when the device fails to open; its error handler is replaced by a silent one first.
+//   0 mm); the text dpi the user chose comes from the system's part.
 // On the web page (emscripten, SDL 2.26 built from Debian's source): the window is the page's
 // canvas, sized in device pixels to fill the browser's window, and full screen is the page's to
 // ask for (only a person's gesture may); the renderer is OpenGL ES 2 on WebGL, presented when the
@@ -17,36 +15,21 @@
 #include "runtime/platform/sdl_platform.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
-
-#include "runtime/platform/embedded_font.h"
-#else
-#include <dlfcn.h>
-#endif
-#if defined(SDL_VIDEO_DRIVER_X11)
-#include <X11/Xresource.h>
 #endif
 
 #include <algorithm>
-#include <csignal>
-#include <cstdlib>
 #include <new>
 #include <thread>
 
 #include "runtime/log.h"
 #include "runtime/memory.h"
 #include "runtime/platform/scancodes.h"
+#include "runtime/platform/system.h"
 
 namespace platform {
 namespace {
-
-volatile std::sig_atomic_t terminate_requested = 0;
-struct sigaction previous_int {};
-struct sigaction previous_term {};
-
-extern "C" void on_terminate_signal(int) { terminate_requested = 1; }
 
 // SDL's callback hands the seam's callback its own user pointer.
 struct AudioTarget {
@@ -64,58 +47,10 @@ void audio_trampoline(void* target, Uint8* stream, int len) {
 #endif
 }
 
-#if defined(SDL_VIDEO_DRIVER_X11)
-// The X server went away (killed, or the session ended). Xlib allows no way back: its handler must
-// not return, and Xlib's own prints a line and exits with 1. Nothing is left to show or release on
-// a display that is gone, so the card ends here at once, silently and with 0; the system takes
-// back the process's memory, sound device and threads.
-extern "C" int on_x_connection_lost(Display*) { std::_Exit(0); }
-#endif
-
 constexpr int fallback_refresh_hz = 60;
 constexpr double default_text_dpi = 96.0;
 
-// The X server's Xft.dpi resource, as the X connection saw it when it was opened; 0 when there
-// is none (or the window is not on X11).
-double xft_dpi(SDL_Window* window) {
-#if defined(SDL_VIDEO_DRIVER_X11)
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0.0;
-  const char* resources = XResourceManagerString(info.info.x11.display);
-  if (resources == nullptr) return 0.0;
-  XrmInitialize();
-  const XrmDatabase db = XrmGetStringDatabase(resources);
-  if (db == nullptr) return 0.0;
-  double dpi = 0.0;
-  char* type = nullptr;
-  XrmValue value{};
-  if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr != nullptr) {
-    dpi = std::strtod(value.addr, nullptr);
-  }
-  XrmDestroyDatabase(db);
-  return dpi > 0.0 && dpi < 10000.0 ? dpi : 0.0;
-#else
-  (void)window;
-  return 0.0;
-#endif
-}
-
 void log_nothing(void*, int, SDL_LogPriority, const char*) {}
-
-#if !defined(__EMSCRIPTEN__)
-extern "C" void alsa_quiet(const char*, int, const char*, int, const char*, ...) {}
-
-// SDL loads libasound itself; the same library loaded here first shares its error handler. Where
-// there is no libasound there is nothing to silence. The library stays loaded for the run.
-void silence_alsa() {
-  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
-  if (alsa == nullptr) return;
-  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-  using SetHandler = int (*)(Handler);
-  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(alsa_quiet);
-}
-#endif
 
 }  // namespace
 
@@ -124,23 +59,11 @@ void SdlPlatform::RendererDeleter::operator()(SDL_Renderer* r) const { SDL_Destr
 void SdlPlatform::TextureDeleter::operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
 
 SdlPlatform::SdlPlatform() {
-  // Without a display SDL would fall back to its invisible offscreen driver, and probing Wayland
-  // where none runs prints to stderr; so name the real drivers unless the user chose one.
-#if !defined(__EMSCRIPTEN__)
-  if (SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") ? "x11,wayland,kmsdrm" : "x11,kmsdrm");
-  }
-#endif
+  system::start();
   SDL_LogSetOutputFunction(log_nothing, nullptr);  // the card writes nothing, SDL's notes included
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  struct sigaction sa {};
-  sa.sa_handler = on_terminate_signal;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, &previous_int);
-  sigaction(SIGTERM, &sa, &previous_term);
 }
 
 SdlPlatform::~SdlPlatform() {
@@ -149,16 +72,13 @@ SdlPlatform::~SdlPlatform() {
   renderer_.reset();
   window_.reset();
   SDL_Quit();
-  sigaction(SIGINT, &previous_int, nullptr);
-  sigaction(SIGTERM, &previous_term, nullptr);
+  system::stop();
 }
 
 bool SdlPlatform::video_up() {
   if (!video_) {
     video_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-#if defined(SDL_VIDEO_DRIVER_X11)
-    if (video_) XSetIOErrorHandler(on_x_connection_lost);
-#endif
+    if (video_) system::video_started();
   }
   return video_;
 }
@@ -196,7 +116,9 @@ bool SdlPlatform::window_create() {
   window_.reset(
       SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI));
 #endif
-  return window_ != nullptr;
+  if (!window_) return false;
+  system::window_created(window_.get());
+  return true;
 }
 
 void SdlPlatform::window_destroy() {
@@ -282,7 +204,7 @@ double SdlPlatform::text_dpi() {
   return default_text_dpi * emscripten_get_device_pixel_ratio();
 #endif
   if (!window_) return default_text_dpi;
-  if (const double dpi = xft_dpi(window_.get()); dpi > 0.0) return dpi;
+  if (const double dpi = system::text_dpi(window_.get()); dpi > 0.0) return dpi;
   // Elsewhere the display's scale factor: the renderer's output against the window's size.
   int window_width = 0;
   int window_height = 0;
@@ -296,14 +218,7 @@ double SdlPlatform::text_dpi() {
   return default_text_dpi;
 }
 
-#if defined(__EMSCRIPTEN__)
-bool SdlPlatform::font_find(const std::string&, FontFace& face) {
-  embedded_font_face(face);
-  return true;
-}
-#else
-bool SdlPlatform::font_find(const std::string& family, FontFace& face) { return fontconfig_.find(family, face); }
-#endif
+bool SdlPlatform::font_find(const std::string& family, FontFace& face) { return system::font_find(family, face); }
 
 Events SdlPlatform::events_dispatch() {
   Events ev;
@@ -337,7 +252,7 @@ Events SdlPlatform::events_dispatch() {
         break;
     }
   }
-  ev.terminate = terminate_requested != 0;
+  ev.terminate = system::terminate_requested();
   return ev;
 }
 
@@ -500,10 +415,9 @@ std::vector<std::uint8_t> SdlPlatform::read_pixels(int x, int y, int width, int 
 bool SdlPlatform::audio_init() {
 #if defined(__EMSCRIPTEN__)
   if (!audio_allowed_) return false;
-#else
-  if (!audio_) silence_alsa();
 #endif
   if (!audio_) {
+    system::audio_starting();
     audio_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   }
   return audio_;
@@ -541,7 +455,7 @@ void SdlPlatform::audio_pause(bool paused) {
   if (audio_device_ != 0) SDL_PauseAudioDevice(audio_device_, paused ? 1 : 0);
 }
 
-void SdlPlatform::end_request(bool requested) { terminate_requested = requested ? 1 : 0; }
+void SdlPlatform::end_request(bool requested) { system::end_request(requested); }
 #else
 bool SdlPlatform::threads_available() { return true; }
 #endif

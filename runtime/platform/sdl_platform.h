@@ -8,9 +8,6 @@
 #include <vector>
 
 #include "runtime/platform/atlas.h"
-#if !defined(__EMSCRIPTEN__)
-#include "runtime/platform/font_fontconfig.h"
-#endif
 #include "runtime/platform/pacing.h"
 #include "runtime/platform/platform.h"
 
@@ -104,8 +101,6 @@ class SdlPlatform : public Platform {
   std::uint32_t audio_device_ = 0;
 #if defined(__EMSCRIPTEN__)
   bool audio_allowed_ = true;
-#else
-  Fontconfig fontconfig_;
 #endif
 };
 

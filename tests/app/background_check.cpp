@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
   }
   const double in_pct = inside ? 100.0 * static_cast<double>(inside_exact) / static_cast<double>(inside) : 0;
   const double out_pct = outside ? 100.0 * static_cast<double>(outside_black) / static_cast<double>(outside) : 100;
-  std::printf("background at (%d, %d): %.2f%% of %ld pixels exact; outside: %.2f%% of %ld black\n", left, top, in_pct,
-              inside, out_pct, outside);
+  // What is drawn over the black around the picture (the banner aside) is snow.
+  std::printf("background at (%d, %d): %.2f%% of %ld pixels exact; outside: %.2f%% of %ld black, %ld drawn over\n", left,
+              top, in_pct, inside, out_pct, outside, outside - outside_black);
   return in_pct >= min_percent && out_pct >= min_percent ? 0 : 1;
 }

@@ -61,8 +61,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: words_check shot.png W H dpi [holidays|happy] [carried]\n");
     return 2;
   }
-  happy_word = argc >= 6 && std::string(argv[5]) == "happy";
-  const bool carried = argc == 7 && std::string(argv[6]) == "carried";
+  bool carried = false;
+  for (int i = 5; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "happy") happy_word = true;
+    else if (arg == "carried") carried = true;
+    else if (arg != "holidays") {
+      std::fprintf(stderr, "usage: words_check shot.png W H dpi [holidays|happy] [carried]\n");
+      return 2;
+    }
+  }
   Rgb shot;
   if (!load(argv[1], shot)) {
     std::fprintf(stderr, "words_check: cannot read %s\n", argv[1]);

@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# The Windows cards under Wine, in a fresh prefix, on private Xvfb servers.
+# Usage: wine_test.sh <out folder with snowcard-a.exe and snowcard-b.exe> <native build> <source root>
+# The native build gives the checkers (background_check, banner_check, words_check) and
+# module_to_wav, libmodplug's rendering of the music under the card's settings.
+# - the .exe files need only Windows' own DLLs and carry the icon, version and manifest resources;
+# - at 1366 x 768 and 1920 x 1080: a screenshot shows the background centred and exact where nothing
+#   covers it, the banner exact, snow drawn and "Holidays !!!" in its place; with SDL's disk audio
+#   driver the PCM equals libmodplug's rendering byte for byte for 10 s; Escape held ends the card
+#   with exit 0 and nothing on stderr;
+# - the session's end (wineboot --end-session) ends the card with exit 0;
+# - a run without a display for Wine ends with exit 0 and one line on stderr.
+# Wine is slow here (seconds to the first picture, 12 to 65 frames per second): every step waits for
+# its condition with a generous bound, and nothing checks speed.
+set -u
+. "$(dirname "$0")/../xvfb_common.sh"
+out=$1
+native=$2
+root=$3
+here=$(cd "$(dirname "$0")" && pwd)
+
+# Wine's ALSA driver is switched off: on a machine without a sound card libasound prints its own
+# complaints on stderr (Windows programs never see them); the card then has no sound device, as
+# Windows without one.
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv=d"
+bash "$here/wine_prefix.sh" "$WINEPREFIX"
+
+# 1. What the files are made of.
+system_dlls="advapi32.dll gdi32.dll imm32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll setupapi.dll
+  shell32.dll user32.dll version.dll winmm.dll"
+for exe in "$out"/snowcard-a.exe "$out"/snowcard-b.exe; do
+  name=$(basename "$exe")
+  dump=$(x86_64-w64-mingw32-objdump -p "$exe")
+  dlls=$(echo "$dump" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
+  foreign=""
+  for dll in $dlls; do
+    case " $(echo $system_dlls) " in *" $dll "*) ;; *) foreign="$foreign $dll" ;; esac
+  done
+  if [ -n "$dlls" ] && [ -z "$foreign" ]; then pass "$name imports only system DLLs: $dlls"; else
+    fail "$name imports$foreign (all: $dlls)"; fi
+  # Resource types (the first level of the resource directory, in hex): 3 icon, e icon group,
+  # 10 version, 18 manifest, a raw data (the font's licence).
+  types=$(echo "$dump" | sed -n 's/^[0-9a-f]\{3\}   Entry: ID: 0x0*\([0-9a-f]*\),.*/\1/p' | tr '\n' ' ')
+  manifest=$(strings -n 8 "$exe" | grep -c 'PerMonitorV2')
+  licence=$(strings -n 8 "$exe" | grep -c 'SIL Open Font License')
+  version=$(strings -e l "$exe" | grep -A1 -x 'ProductVersion' | tail -n 1)
+  missing=""
+  for t in 3 e 10 18 a; do case " $types" in *" $t "*) ;; *) missing="$missing $t" ;; esac; done
+  if [ -z "$missing" ] && [ "$manifest" -ge 1 ] && [ -n "$version" ] && [ "$licence" -ge 1 ]; then
+    pass "$name resources: types $types(icon, version $version, per-monitor v2 manifest, the font's licence)"
+  else
+    fail "$name resources: types $types, missing$missing, manifest lines $manifest, version '$version', licence $licence"
+  fi
+done
+
+# 2. Sessions on Xvfb: one wineserver each, ended with the server.
+cat >"$work/session.sh" <<'INNER'
+set -u
+exe=$1; w=$2; h=$3; work=$4; native=$5; banner=$6; background=$7
+tag=${w}x$h
+# The card, with its sound written by SDL's disk driver (a Windows path through drive Z:).
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="Z:$work/$tag.raw" wine "$exe" 2>"$work/$tag.err" & pid=$!
+# Wait for a screenshot that shows the background, the banner and "Holidays !!!" (the word follows
+# the music's rows, so it shows in every other row) (up to 120 s). Without the font in the prefix
+# the word is set in the face the card carries. Wine gives the system dpi as 96.
+shot_ok=1
+for _ in $(seq 120); do
+  kill -0 $pid 2>/dev/null || break
+  if import -window root "$work/$tag.png" 2>/dev/null &&
+     "$native/tests/app/background_check" "$work/$tag.png" "$background" "$w" "$h" 70 >"$work/$tag.background" 2>&1 &&
+     "$native/tests/app/banner_check" "$work/$tag.png" "$banner" "$w" "$h" >"$work/$tag.banner" 2>&1 &&
+     "$native/tests/app/words_check" "$work/$tag.png" "$w" "$h" 96 carried >"$work/$tag.words" 2>&1; then
+    shot_ok=0
+    break
+  fi
+  sleep 0.5
+done
+echo $shot_ok > "$work/$tag.shot_rc"
+# Wait for 10 s of music after the silence before it (up to 120 s).
+for _ in $(seq 240); do
+  kill -0 $pid 2>/dev/null || break
+  [ -s "$work/$tag.raw" ] && bash "$work/pcm.sh" "$work/$tag.raw" "$work" quiet && break
+  sleep 0.5
+done
+# Escape held until the card has gone (up to 60 s), then let go.
+xdotool keydown Escape
+for _ in $(seq 600); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+xdotool keyup Escape
+if kill -0 $pid 2>/dev/null; then echo "still running 60 s after Escape" > "$work/$tag.esc_rc"; kill $pid; wait $pid
+else wait $pid; echo $? > "$work/$tag.esc_rc"; fi
+wineserver -k 2>/dev/null
+INNER
+
+# The PCM comparison: finds where the music starts (a whole device buffer), then compares 10 s.
+cat >"$work/pcm.sh" <<'INNER'
+set -u
+raw=$1; work=$2; quiet=${3:-}
+chunk=16384; compare=$((44100 * 4 * 10))
+recorded=$(stat -c %s "$raw" 2>/dev/null || echo 0)
+start=-1
+for ((k = 0; (k + 1) * chunk <= recorded && k < 2000; k++)); do
+  if tail -c +$((k * chunk + 1)) "$raw" | head -c $chunk | cmp -s - "$work/ref_first.raw"; then start=$k; break; fi
+done
+if [ $start -lt 0 ]; then
+  [ -z "$quiet" ] && echo "the music's first $chunk bytes are nowhere in the $recorded recorded bytes"
+  exit 1
+fi
+if [ $((recorded - start * chunk)) -lt $compare ]; then
+  [ -z "$quiet" ] && echo "only $((recorded - start * chunk)) bytes of music recorded"
+  exit 1
+fi
+silent=$(head -c $((start * chunk)) "$raw" | tr -d '\0' | wc -c)
+if tail -c +$((start * chunk + 1)) "$raw" | head -c $compare | cmp -s - <(head -c $compare "$work/ref.raw") &&
+   [ "$silent" -eq 0 ]; then
+  [ -z "$quiet" ] && echo "PCM equals libmodplug's for $compare bytes (10 s) after $start silent buffers"
+  exit 0
+fi
+[ -z "$quiet" ] && echo "PCM differs from libmodplug's: $(tail -c +$((start * chunk + 1)) "$raw" | head -c $compare |
+  cmp - <(head -c $compare "$work/ref.raw") 2>&1 | head -n 1); $silent non-zero bytes before the music"
+exit 2
+INNER
+
+"$native/tools/compose/module_to_wav" "$root/asset_sets/common/music.mod" "$work/ref.wav" 12 >/dev/null
+tail -c +45 "$work/ref.wav" > "$work/ref.raw"   # the 44-byte WAV header
+head -c 16384 "$work/ref.raw" > "$work/ref_first.raw"
+opj_decompress -i "$root/asset_sets/common/background.j2k" -o "$work/background.png" >/dev/null 2>&1
+
+for run in "b 1366 768" "a 1920 1080"; do
+  set -- $run
+  set_name=$1 w=$2 h=$3 tag=${2}x$3
+  bash "$xvfb_run" "-screen 0 ${w}x${h}x24 -noreset" bash "$work/session.sh" "$out/snowcard-$set_name.exe" "$w" "$h" \
+    "$work" "$native" "$root/asset_sets/$set_name/banner.png" "$work/background.png"
+  if [ "$(cat "$work/$tag.shot_rc")" = 0 ]; then
+    pass "$tag snowcard-$set_name screenshot: $(cat "$work/$tag.background"); $(cat "$work/$tag.banner");
+      $(head -n 1 "$work/$tag.words")"
+    drawn=$(sed -n 's/.*black, \([0-9]*\) drawn over.*/\1/p' "$work/$tag.background")
+    if [ "${drawn:-0}" -gt 0 ]; then pass "$tag snow drawn: $drawn pixels around the picture"
+    else fail "$tag no snow drawn around the picture"; fi
+  else
+    fail "$tag snowcard-$set_name screenshot: $(cat "$work/$tag.background" "$work/$tag.banner" "$work/$tag.words" 2>/dev/null)"
+  fi
+  if result=$(bash "$work/pcm.sh" "$work/$tag.raw" "$work"); then pass "$tag $result"; else fail "$tag $result"; fi
+  if [ "$(cat "$work/$tag.esc_rc")" = 0 ] && [ ! -s "$work/$tag.err" ]; then pass "$tag Escape held: exit 0"
+  else fail "$tag Escape held: rc=$(cat "$work/$tag.esc_rc"), stderr: $(head -c 400 "$work/$tag.err")"; fi
+done
+
+# 3. The session ends (wineboot --end-session sends WM_QUERYENDSESSION and WM_ENDSESSION): the card
+# shuts down and exits with 0.
+cat >"$work/logoff.sh" <<'INNER'
+set -u
+exe=$1; work=$2
+wine "$exe" 2>"$work/logoff.err" & pid=$!
+for _ in $(seq 120); do xdotool search --name "Merry Christmas" >/dev/null 2>&1 && break; sleep 0.5; done
+wine wineboot --end-session >/dev/null 2>&1
+for _ in $(seq 600); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+if kill -0 $pid 2>/dev/null; then echo "still running 60 s after the session's end" > "$work/logoff.rc"; kill $pid; wait $pid
+else wait $pid; echo $? > "$work/logoff.rc"; fi
+wineserver -k 2>/dev/null
+INNER
+bash "$xvfb_run" "-screen 0 1366x768x24 -noreset" bash "$work/logoff.sh" "$out/snowcard-b.exe" "$work"
+if [ "$(cat "$work/logoff.rc")" = 0 ] && [ ! -s "$work/logoff.err" ]; then pass "session's end: exit 0"
+else fail "session's end: rc=$(cat "$work/logoff.rc"), stderr: $(head -c 400 "$work/logoff.err")"; fi
+
+# 4. No display for Wine: the card cannot open its screen.
+env -u DISPLAY -u WAYLAND_DISPLAY wine "$out/snowcard-a.exe" 2>"$work/nodisp.err" >"$work/nodisp.out"; rc=$?
+wineserver -k 2>/dev/null
+if [ $rc -eq 0 ] && [ "$(grep -c '' "$work/nodisp.err")" -eq 1 ] && [ ! -s "$work/nodisp.out" ]; then
+  pass "no display: exit 0: $(cat "$work/nodisp.err")"
+else
+  fail "no display: rc=$rc, stderr: $(head -c 400 "$work/nodisp.err"), stdout: $(head -c 200 "$work/nodisp.out")"
+fi
+
+echo "$failures failed"
+[ $failures -eq 0 ]
