@@ -37,6 +37,8 @@ namespace {
 //   flag and then waiting until no pull runs; a pull counts itself in before it reads the flag, so
 //   (both sequentially consistent) a stop either sees the pull or the pull sees the stop. After
 //   that nothing reads the buffer until music_play starts the output again;
+// - `second_next`, set by music_play before the thread starts and then the thread's alone (the
+//   start and the join order it);
 // - the playing flag, written by the program and read by the streaming thread, and the row,
 //   written at each fill and read by music_position.
 // There is no separate streaming flag: the stop joins the thread, which waits for its very end,
@@ -52,7 +54,7 @@ struct Slot {
   std::atomic<int> row{0};
   pthread_t thread{};
   bool thread_started = false;
-  bool second_next = true;  // without threads: the half the pull renders next
+  bool second_next = true;  // the half the streaming rule renders next (its thread's, or the pull's)
 };
 
 std::map<int, std::unique_ptr<Slot>> slots;
@@ -97,31 +99,8 @@ void fill(Slot& s, int at) {
   s.row.store(ModPlug_GetCurrentRow(s.module.get()), std::memory_order_release);
 }
 
-void* stream(void* user) {
-  auto& s = *static_cast<Slot*>(user);
-  bool second_next = true;
-  while (s.playing.load(std::memory_order_acquire)) {
-    platform::current().sleep_ms(music_poll_ms);
-    if (!s.playing.load(std::memory_order_acquire)) break;  // stopped while asleep: render no more
-    const int at = s.position.load(std::memory_order_acquire);
-    if (second_next && at < music_half_bytes) {
-      fill(s, music_half_bytes);
-      second_next = false;
-    } else if (!second_next && at > music_half_bytes) {
-      fill(s, 0);
-      second_next = true;
-    }
-  }
-  return nullptr;
-}
-
-// Where the platform has no threads, the pull keeps the streaming thread's rule itself, on the
-// program's one thread: once the device has moved into one half, the other half is rendered, once.
-// Each pull (4096 frames, 93 ms) stands for the thread's 10 ms polls.
-void pull_and_stream(void* user, std::uint8_t* out, int bytes) {
-  pull(user, out, bytes);
-  auto& s = *static_cast<Slot*>(user);
-  if (!s.playing.load(std::memory_order_acquire) || !s.output_running.load(std::memory_order_acquire)) return;
+// The streaming rule: once the device has moved into one half, the other half is rendered, once.
+void stream_step(Slot& s) {
   const int at = s.position.load(std::memory_order_acquire);
   if (s.second_next && at < music_half_bytes) {
     fill(s, music_half_bytes);
@@ -130,6 +109,25 @@ void pull_and_stream(void* user, std::uint8_t* out, int bytes) {
     fill(s, 0);
     s.second_next = true;
   }
+}
+
+void* stream(void* user) {
+  auto& s = *static_cast<Slot*>(user);
+  while (s.playing.load(std::memory_order_acquire)) {
+    platform::current().sleep_ms(music_poll_ms);
+    if (!s.playing.load(std::memory_order_acquire)) break;  // stopped while asleep: render no more
+    stream_step(s);
+  }
+  return nullptr;
+}
+
+// Where the platform has no threads, the pull keeps the streaming rule itself, on the program's
+// one thread. Each pull (4096 frames, 93 ms) stands for the thread's 10 ms polls.
+void pull_and_stream(void* user, std::uint8_t* out, int bytes) {
+  pull(user, out, bytes);
+  auto& s = *static_cast<Slot*>(user);
+  if (!s.playing.load(std::memory_order_acquire) || !s.output_running.load(std::memory_order_acquire)) return;
+  stream_step(s);
 }
 
 bool start_thread(Slot& s) {
