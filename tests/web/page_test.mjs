@@ -161,8 +161,10 @@ async function viewport_run(browser, width, height, first) {
 
   // Played again, Escape ends it sooner.
   await page.mouse.click(width / 2, height / 2);
-  await page.waitForFunction(() => Module._snowcard_frames() >= 60 && snowcardPage.state === 'running',
-    { timeout: 60000, polling: 100 });
+  // The ended run's count (1920) stands until the new run has started: wait for the new run's own
+  // frames, or the Escape could be pressed before the card is there to see it.
+  await page.waitForFunction(() => snowcardPage.state === 'running' && Module._snowcard_frames() >= 60 &&
+    Module._snowcard_frames() < 1920, { timeout: 60000, polling: 100 });
   await page.keyboard.down('Escape');
   const ended = await wait_state(page, 'ended', 10000);
   await page.keyboard.up('Escape');
