@@ -4,6 +4,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <system_error>
+
 namespace platform {
 namespace {
 
@@ -16,10 +18,31 @@ using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 
 void Fontconfig::ConfigDeleter::operator()(FcConfig* c) const { FcConfigDestroy(c); }
 
-void Fontconfig::release() { config_.reset(); }
+Fontconfig::~Fontconfig() { finish_loading(); }
+
+void Fontconfig::load_ahead() {
+  if (config_ || loading_.joinable()) return;
+  try {
+    loading_ = std::thread([this] { loaded_ = FcInitLoadConfigAndFonts(); });
+  } catch (const std::system_error&) {
+  }
+}
+
+void Fontconfig::finish_loading() {
+  if (!loading_.joinable()) return;
+  loading_.join();
+  config_.reset(loaded_);
+  loaded_ = nullptr;
+}
+
+void Fontconfig::release() {
+  finish_loading();
+  config_.reset();
+}
 
 bool Fontconfig::find(const std::string& family, FontFace& face) {
   face = FontFace{};
+  finish_loading();
   if (!config_) config_.reset(FcInitLoadConfigAndFonts());
   if (!config_) return false;
   Pattern pattern(FcPatternCreate());

@@ -177,6 +177,7 @@ std::string SdlPlatform::screen_begin(int width, int height, const std::string& 
   }
   device_ = DeviceState::usable;
   SDL_RaiseWindow(w);
+  system::renderer_created();
   return "";
 }
 
@@ -397,6 +398,10 @@ void SdlPlatform::present() {
   if (!renderer_) return;
   if (pace_) std::this_thread::sleep_until(schedule_.next(std::chrono::steady_clock::now()));
   SDL_RenderPresent(renderer_.get());
+  if (!presented_) {
+    presented_ = true;
+    system::started_up();
+  }
 }
 
 std::vector<std::uint8_t> SdlPlatform::read_pixels(int x, int y, int width, int height) {

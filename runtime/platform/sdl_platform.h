@@ -96,6 +96,7 @@ class SdlPlatform : public Platform {
   std::map<int, Placed> placed_;
   DeviceState device_ = DeviceState::usable;
   bool pace_ = false;
+  bool presented_ = false;
   bool retrace_synced_ = false;
   PresentSchedule schedule_;
   std::uint32_t audio_device_ = 0;

@@ -23,6 +23,10 @@ void video_started();
 void window_created(SDL_Window* window);
 // Called before SDL's audio starts.
 void audio_starting();
+// Called once the renderer exists, before the card makes its pictures.
+void renderer_created();
+// Called once, after the first picture was presented: what the start-up alone needed can go back.
+void started_up();
 // The text dpi the user chose on the desktop; 0 when the system does not say.
 double text_dpi(SDL_Window* window);
 // The face the system offers for `family` (see Platform::font_find).

@@ -4,14 +4,24 @@
 // - The text dpi the user chose is the X resource Xft.dpi, which SDL 2.26 does not read.
 // - Without a sound card SDL still picks ALSA, whose library prints "ALSA lib ..." lines on stderr
 //   when the device fails to open; its error handler is replaced by a silent one first.
+// - A new page of memory costs a fault when first written, and a fault is dear on a virtual
+//   machine (measured at 11.7 us a page on a 2-core VM, against 0.9 us a page for one populating
+//   call). Until the first picture glibc keeps freed memory for the next blocks, large ones too,
+//   instead of giving each back and faulting it in again (the picture decoder's planes become the
+//   sprite's pixels and the texture page); then it gives back what is free.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#include <sys/mman.h>
+#endif
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xresource.h>
 #endif
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 
 #include "runtime/platform/font_fontconfig.h"
@@ -34,8 +44,19 @@ extern "C" void on_terminate_signal(int) { terminate_signalled = 1; }
 extern "C" int on_x_connection_lost(Display*) { std::_Exit(0); }
 #endif
 
-// fontconfig's state, from the first font asked for until stop().
+// fontconfig's state, loaded ahead once the display is up (while SDL makes the window and the
+// renderer, which keeps one core busy) and let go once a face is found.
 Fontconfig fontconfig;
+
+#if defined(__GLIBC__)
+// Blocks up to this size come from the heap during the start-up and after it (glibc's own rule
+// would move its threshold up the same way after the first large block is freed).
+constexpr int startup_mmap_threshold = 32 << 20;
+// Free memory at the heap's top is kept up to this size during the start-up, and up to glibc's
+// default after it.
+constexpr int startup_trim_threshold = 64 << 20;
+constexpr int default_trim_threshold = 128 << 10;
+#endif
 
 extern "C" void alsa_quiet(const char*, int, const char*, int, const char*, ...) {}
 
@@ -48,6 +69,10 @@ void start() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") ? "x11,wayland,kmsdrm" : "x11,kmsdrm");
   }
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, startup_mmap_threshold);
+  mallopt(M_TRIM_THRESHOLD, startup_trim_threshold);
+#endif
   struct sigaction sa {};
   sa.sa_handler = on_terminate_signal;
   sigemptyset(&sa.sa_mask);
@@ -67,6 +92,7 @@ void video_started() {
 #if defined(SDL_VIDEO_DRIVER_X11)
   XSetIOErrorHandler(on_x_connection_lost);
 #endif
+  fontconfig.load_ahead();
 }
 
 void window_created(SDL_Window*) {}
@@ -107,6 +133,36 @@ double text_dpi(SDL_Window* window) {
 #endif
 }
 
-bool font_find(const std::string& family, FontFace& face) { return fontconfig.find(family, face); }
+// The card's pictures are made next. Their decoding (the 800 x 600 picture's planes at 4 bytes a
+// sample and the decoder's working blocks), their pixels and their texture page come from these
+// bytes of heap, populated in one call instead of a fault a page. Measured beside the start-up
+// without it: 12 MB shortened the own work from 146 to 110 ms without raising the peak
+// resident size; 16 MB was no faster and raised the peak by 4 MB.
+void renderer_created() {
+#if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
+  constexpr std::size_t bytes = 12 << 20;
+  if (void* block = std::malloc(bytes)) {
+    const auto start = (reinterpret_cast<std::uintptr_t>(block) + 4095) & ~std::uintptr_t{4095};
+    const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~std::uintptr_t{4095};
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+    std::free(block);
+  }
+#endif
+}
+
+void started_up() {
+#if defined(__GLIBC__)
+  mallopt(M_TRIM_THRESHOLD, default_trim_threshold);
+  malloc_trim(0);
+#endif
+}
+
+// A card asks for its one family while it starts; fontconfig's configuration and font list go
+// once the face is found.
+bool font_find(const std::string& family, FontFace& face) {
+  const bool found = fontconfig.find(family, face);
+  fontconfig.release();
+  return found;
+}
 
 }  // namespace platform::system

@@ -17,6 +17,8 @@ void end_request(bool requested) { end_requested = requested; }
 void video_started() {}
 void window_created(SDL_Window*) {}
 void audio_starting() {}
+void renderer_created() {}
+void started_up() {}
 double text_dpi(SDL_Window*) { return 0.0; }
 bool font_find(const std::string&, FontFace& face) {
   embedded_font_face(face);

@@ -184,6 +184,8 @@ void window_created(SDL_Window* window) {
 }
 
 void audio_starting() {}
+void renderer_created() {}
+void started_up() {}
 
 double text_dpi(SDL_Window*) {
   using GetDpi = UINT(WINAPI*)();
