@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "assets/card_layout.h"
+#include "runtime/screen.h"
 #include "runtime/sprite.h"
+#include "snow/flakes.h"
 
 namespace bench {
 
@@ -32,6 +34,17 @@ inline void make_card_sprites() {
   sprite_create_from_pixels(sprite_happy, happy_width, word_height, picture(happy_width, word_height, 9));
   sprite_create_from_pixels(sprite_holidays, holidays_width, word_height, picture(holidays_width, word_height, 10));
   sprite_create_from_pixels(sprite_banner, banner_width, banner_height, picture(banner_width, banner_height, 11));
+}
+
+// One frame as the card draws it on a `w` x `h` screen: the last frame shown, then the background,
+// the flakes, a word and the banner.
+inline void present_and_draw_frame(int frame, int w, int h) {
+  screen_flip();
+  screen_clear(0);
+  sprite_draw(sprite_background, background_position(w, h).x, background_position(w, h).y);
+  move_and_draw_flakes(frame, h);
+  sprite_draw_keyed(sprite_holidays, holidays_position(w, h).x, holidays_position(w, h).y);
+  sprite_draw_keyed(sprite_banner, banner_position(w, h).x, banner_position(w, h).y);
 }
 
 }  // namespace bench

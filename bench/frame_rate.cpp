@@ -34,12 +34,7 @@ int main(int argc, char** argv) {
   for (;; ++frame) {
     if (frame == 30) start = Clock::now();
     if (frame >= 30 && std::chrono::duration<double>(Clock::now() - start).count() >= seconds) break;
-    screen_flip();
-    screen_clear(0);
-    sprite_draw(sprite_background, background_position(w, h).x, background_position(w, h).y);
-    move_and_draw_flakes(frame, h);
-    sprite_draw_keyed(sprite_holidays, holidays_position(w, h).x, holidays_position(w, h).y);
-    sprite_draw_keyed(sprite_banner, banner_position(w, h).x, banner_position(w, h).y);
+    bench::present_and_draw_frame(frame, w, h);
   }
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   const char* renderer = std::getenv("SDL_RENDER_DRIVER");

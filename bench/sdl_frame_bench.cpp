@@ -48,12 +48,7 @@ void BM_SdlFrame(benchmark::State& state) {
   int frame = 0;
   for (auto _ : state) {
     ++frame;
-    screen_flip();
-    screen_clear(0);
-    sprite_draw(sprite_background, background_position(w, h).x, background_position(w, h).y);
-    move_and_draw_flakes(frame, h);
-    sprite_draw_keyed(sprite_holidays, holidays_position(w, h).x, holidays_position(w, h).y);
-    sprite_draw_keyed(sprite_banner, banner_position(w, h).x, banner_position(w, h).y);
+    bench::present_and_draw_frame(frame, w, h);
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(frame), benchmark::Counter::kIsRate);
   state.counters["width"] = w;
