@@ -4,7 +4,6 @@
 #include "assets/embed/card_folder.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -12,14 +11,11 @@
 #include <optional>
 #include <system_error>
 
+#include "assets/embed/files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 bool read_into(const fs::path& path, AssetFile& file, std::vector<std::string>& errors) {
   file.name = path.string();
@@ -68,7 +64,7 @@ FolderRead read_card_folder(const fs::path& folder, const fs::path& common) {
   }
   std::sort(entries.begin(), entries.end());
   for (const fs::path& entry : entries) {
-    const std::string name = lower(entry.filename().string());
+    const std::string name = lower_case(entry.filename().string());
     for (Optional* o : {&words, &picture, &music}) {
       if (!name.starts_with(o->stem + ".")) continue;
       const std::string ext = name.substr(o->stem.size());

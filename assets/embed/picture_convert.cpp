@@ -8,28 +8,21 @@
 #include <png.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
-#include <filesystem>
 #include <new>
 #include <stdexcept>
 
 #include "assets/card_layout.h"
 #include "assets/embed/asset_checks.h"
+#include "assets/embed/files.h"
 #include "runtime/picture.h"
 #include "tools/paint/j2k_file.h"
 
 namespace {
 
 using Bytes = std::span<const std::uint8_t>;
-
-std::string lower_extension(std::string_view file) {
-  std::string ext = std::filesystem::path(file).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return ext;
-}
 
 std::string size_text(long long width, long long height) {
   return std::to_string(width) + " x " + std::to_string(height);
