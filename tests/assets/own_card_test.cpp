@@ -20,6 +20,7 @@
 #include <ostream>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/card.h"
@@ -416,6 +417,61 @@ TEST_P(BrokenOwnCard, StopsTheBuildNamingTheFileTheRuleAndTheFigure) {
 
 INSTANTIATE_TEST_SUITE_P(Folders, BrokenOwnCard, testing::ValuesIn(broken_folders),
                          [](const testing::TestParamInfo<BrokenFolder>& info) { return std::string(info.param.name); });
+
+// A picture's header is read before its pixels: one that claims more than 2^26 pixels, though no
+// side is over 16384, is refused before anything is decoded (a progressive JPEG of that size would
+// make libjpeg hold all its coefficients). Each fixture is a small real file whose header was made
+// to claim the size.
+std::vector<std::uint8_t> claiming(std::string_view kind, int width, int height) {
+  if (kind == "png") {
+    Bytes png = write_png({.width = 16, .height = 12});
+    for (int i = 0; i < 4; ++i) {  // IHDR's width and height, big-endian, after the chunk's length and type
+      png[16 + i] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
+      png[20 + i] = static_cast<std::uint8_t>(height >> (24 - 8 * i));
+    }
+    png_fix_crcs(png);
+    return png;
+  }
+  if (kind == "jpeg") {
+    // The baseline frame header (FF C0) made a progressive one (FF C2) of the claimed size.
+    Bytes jpeg = write_jpeg(16, 12, photo(16, 12));
+    for (std::size_t at = 2; at + 9 < jpeg.size(); ++at) {
+      if (jpeg[at] != 0xFF || jpeg[at + 1] != 0xC0) continue;
+      jpeg[at + 1] = 0xC2;
+      jpeg[at + 5] = static_cast<std::uint8_t>(height >> 8), jpeg[at + 6] = static_cast<std::uint8_t>(height);
+      jpeg[at + 7] = static_cast<std::uint8_t>(width >> 8), jpeg[at + 8] = static_cast<std::uint8_t>(width);
+      return jpeg;
+    }
+    ADD_FAILURE() << "no baseline frame header in the JPEG fixture";
+    return jpeg;
+  }
+  Bytes bmp = bmp_file(16, 12);
+  for (int i = 0; i < 4; ++i) {  // the info header's width and height, little-endian
+    bmp[18 + i] = static_cast<std::uint8_t>(width >> (8 * i));
+    bmp[22 + i] = static_cast<std::uint8_t>(height >> (8 * i));
+  }
+  return bmp;
+}
+
+TEST(OwnPicture, MoreThan2To26PixelsIsRefusedOnTheHeader) {
+  struct Claim {
+    int width, height;
+    const char* figure;
+  };
+  // Far over, and one row of the widest side over (16384 x 4096 is 2^26).
+  const Claim claims[] = {{9000, 8000, "is 9000 x 8000, 72000000 pixels"},
+                          {16384, 4097, "is 16384 x 4097, 67125248 pixels"}};
+  for (const auto& [kind, file] : {std::pair{"png", "big/picture.png"}, std::pair{"jpeg", "big/picture.jpg"},
+                                   std::pair{"bmp", "big/picture.bmp"}}) {
+    for (const Claim& c : claims) {
+      SCOPED_TRACE(std::string(kind) + " " + c.figure);
+      const PictureConversion refused = convert_picture(file, claiming(kind, c.width, c.height), 19998);
+      EXPECT_THAT(refused.errors, testing::ElementsAre(std::string(file) + ": cannot read the picture: " + c.figure +
+                                                       ", more than the 67108864 (8192 x 8192) a picture may have"));
+      EXPECT_TRUE(refused.codestream.empty());
+    }
+  }
+}
 
 // The data block holds at most 19,998 bytes; where a codestream comes out larger, the encoder is
 // run again for fewer bytes until it fits, and the build says so. Shown with a lower bound, since
