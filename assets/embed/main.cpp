@@ -8,11 +8,12 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "assets/embed/card_folder.h"
 #include "assets/embed/card_source.h"
 #include "assets/embed/files.h"
-#include "runtime/platform/headless_platform.h"
+#include "runtime/platform/embedded_font.h"
 
 namespace {
 
@@ -37,13 +38,15 @@ int main(int argc, char** argv) {
   for (const std::string& error : folder.errors) std::fprintf(stderr, "%s\n", error.c_str());
   if (!folder.errors.empty()) return 1;
 
-  // A card's own words are measured by the runtime's font service as the card draws them, at the
-  // 96 dpi of a desktop that sets no text scale: the headless side answers for the display.
-  platform::HeadlessPlatform side;
-  side.dpi = 96.0;
-  platform::install(&side);
-  const EmbedResult result = embed_card(folder.files);
-  platform::install(nullptr);
+  // A card's own words are measured in every face its targets draw them in: the Linux card draws
+  // the face this system's fontconfig matches to "Times"; the web page draws the face the program
+  // carries, and so does Windows where it has no Times New Roman (whose metrics that face shares).
+  std::vector<WordsFace> faces(2);
+  faces[0].name = "the host's Times";
+  faces[1].name = "the carried " + std::string(platform::embedded_font_family);
+  faces[1].face.emplace();
+  platform::embedded_font_face(*faces[1].face);
+  const EmbedResult result = embed_card(folder.files, faces);
   for (const std::string& line : result.notes) std::printf("%s\n", line.c_str());
   for (const std::string& error : result.errors) std::fprintf(stderr, "%s\n", error.c_str());
   if (!result.errors.empty()) return 1;
