@@ -67,8 +67,8 @@ struct WordMeasure {
   TextCoverage line;
 };
 
-// Both words in one face, and the face's name for the build's lines: the family it was asked for,
-// with the file the system offered.
+// Both words in one face, and the face's name for the build's lines, with the file the system
+// offered when it came from one.
 struct FaceMeasure {
   std::string name;
   WordMeasure words[2];
