@@ -31,6 +31,7 @@ bool font_rasterise(int font, std::string_view text, TextCoverage& out);
 
 // The em height in pixels FreeType set for font `font`; 0 when it does not exist.
 int font_em_pixels(int font);
-// The font file the platform offered for font `font`; "" when it does not exist or was offered
-// in memory.
+// The font file the platform offered font `font` from, also when it handed over the file's bytes
+// (as Windows does, reading the Fonts folder itself); "" when the font does not exist or its face
+// came from no file (a face the program carries).
 std::string font_file(int font);

@@ -30,9 +30,9 @@ int sprite_create_from_pixels(int sprite, int width, int height, std::span<const
 int sprite_create_from_rgb(int sprite, int width, int height, std::span<const std::uint8_t> rgb);
 // The sprite under `sprite`, or null.
 Sprite* sprite_find(int sprite);
-// Shows the sprite's changed pixels from its next draw on: the texture takes them at that draw,
-// once for any number of changes before it. A sprite whose texture cannot take them is freed,
-// there and wherever pixels are given to the platform again.
+// Gives the sprite's changed pixels to its texture at once, so that the texture holds them before
+// the sprite's next draw (and when it is not drawn at all). A sprite whose texture cannot take
+// them is freed, there and wherever pixels are given to the platform again.
 void sprite_pixels_changed(int sprite);
 void sprite_free(int sprite);
 void sprite_free_all();

@@ -4,7 +4,6 @@
 #include "assets/embed/card_folder.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -12,14 +11,11 @@
 #include <optional>
 #include <system_error>
 
+#include "assets/embed/files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 bool read_into(const fs::path& path, AssetFile& file, std::vector<std::string>& errors) {
   file.name = path.string();
@@ -36,13 +32,15 @@ bool read_into(const fs::path& path, AssetFile& file, std::vector<std::string>& 
   return true;
 }
 
-struct Optional {
+// A kind of file the folder may hold of its own, standing in for the common one, and the files of
+// that kind found there.
+struct OwnFileKind {
   std::string stem;                     // "picture"
   std::vector<std::string> extensions;  // ".png", ...
   std::vector<fs::path> found;
 };
 
-std::string extension_list(const Optional& o) {
+std::string extension_list(const OwnFileKind& o) {
   std::string list;
   for (std::size_t i = 0; i < o.extensions.size(); ++i) {
     list += (i == 0 ? "" : i + 1 == o.extensions.size() ? " or " : ", ") + o.stem + o.extensions[i];
@@ -55,9 +53,9 @@ std::string extension_list(const Optional& o) {
 FolderRead read_card_folder(const fs::path& folder, const fs::path& common) {
   FolderRead read;
   auto& errors = read.errors;
-  Optional words{"words", {".txt"}, {}};
-  Optional picture{"picture", {".png", ".jpg", ".jpeg", ".bmp"}, {}};
-  Optional music{"music", {".mod", ".xm", ".s3m", ".it"}, {}};
+  OwnFileKind words{"words", {".txt"}, {}};
+  OwnFileKind picture{"picture", {".png", ".jpg", ".jpeg", ".bmp"}, {}};
+  OwnFileKind music{"music", {".mod", ".xm", ".s3m", ".it"}, {}};
 
   std::error_code error;
   std::vector<fs::path> entries;
@@ -68,8 +66,8 @@ FolderRead read_card_folder(const fs::path& folder, const fs::path& common) {
   }
   std::sort(entries.begin(), entries.end());
   for (const fs::path& entry : entries) {
-    const std::string name = lower(entry.filename().string());
-    for (Optional* o : {&words, &picture, &music}) {
+    const std::string name = lower_case(entry.filename().string());
+    for (OwnFileKind* o : {&words, &picture, &music}) {
       if (!name.starts_with(o->stem + ".")) continue;
       const std::string ext = name.substr(o->stem.size());
       if (std::find(o->extensions.begin(), o->extensions.end(), ext) != o->extensions.end()) {
@@ -80,7 +78,7 @@ FolderRead read_card_folder(const fs::path& folder, const fs::path& common) {
       }
     }
   }
-  for (const Optional* o : {&words, &picture, &music}) {
+  for (const OwnFileKind* o : {&words, &picture, &music}) {
     if (o->found.size() > 1) {
       std::string names;
       for (const fs::path& p : o->found) names += (names.empty() ? "" : " and ") + p.filename().string();

@@ -113,7 +113,7 @@ std::string card_source_text(const CardFiles& files, const CardLayout& layout) {
   return s;
 }
 
-EmbedResult embed_card(const CardFiles& files) {
+EmbedResult embed_card(const CardFiles& files, std::span<const WordsFace> word_faces) {
   EmbedResult result;
   auto note = [&](std::optional<std::string> error) {
     if (error) result.errors.push_back(*error);
@@ -141,7 +141,7 @@ EmbedResult embed_card(const CardFiles& files) {
 
   std::optional<GreetingWords> words;
   if (files.words) {
-    WordsCheck check = check_words_file(files.words->name, files.words->bytes);
+    WordsCheck check = check_words_file(files.words->name, files.words->bytes, word_faces);
     result.errors.insert(result.errors.end(), check.errors.begin(), check.errors.end());
     if (check.words) result.notes.push_back(check.note);
     words = std::move(check.words);

@@ -57,7 +57,7 @@ CardLayout lay_out_card(const CardFiles& files, std::span<const std::uint8_t> pa
 // The C++ source defining `card_data` over the area. Only the files' base names appear in it, so
 // the output does not depend on where the checkout lies.
 std::string card_source_text(const CardFiles& files, const CardLayout& layout);
-// Converts a card's own picture, checks every file (a card's own words with the card's font, so a
-// platform side reporting 96 dpi must be installed), packs the module, checks the packing and
-// writes the source.
-EmbedResult embed_card(const CardFiles& files);
+// Converts a card's own picture, checks every file (a card's own words in each of `word_faces`,
+// the faces the card's targets draw them in), packs the module, checks the packing and writes the
+// source.
+EmbedResult embed_card(const CardFiles& files, std::span<const WordsFace> word_faces);

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "assets/embed/files.h"
 #include "assets/embed/module_packer.h"
 
 namespace {
@@ -78,19 +78,8 @@ int main(int argc, char** argv) {
   s += "extern const char embedded_font_licence[] = R\"" + d + "(" + text + ")" + d + "\";\n";
 
   const std::string out = argv[6];
-  const std::string temporary = out + ".part";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file.write(s.data(), static_cast<std::streamsize>(s.size()));
-    if (!file) {
-      std::fprintf(stderr, "%s: cannot write the file\n", temporary.c_str());
-      return 1;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, out, error);
-  if (error) {
-    std::fprintf(stderr, "%s: cannot write the file: %s\n", out.c_str(), error.message().c_str());
+  if (const auto error = write_file_whole(out, s)) {
+    std::fprintf(stderr, "%s\n", error->c_str());
     return 1;
   }
   return 0;

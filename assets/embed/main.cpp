@@ -6,37 +6,16 @@
 // is written only on success.
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
-#include <system_error>
+#include <vector>
 
 #include "assets/embed/card_folder.h"
 #include "assets/embed/card_source.h"
-#include "runtime/platform/headless_platform.h"
+#include "assets/embed/files.h"
+#include "runtime/platform/embedded_font.h"
 
 namespace {
-
-// Writes next to the output and renames, so a failed run never leaves half a source behind.
-bool write_file(const std::string& path, const std::string& text) {
-  const std::string temporary = path + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!out) {
-      std::fprintf(stderr, "%s: cannot write the file\n", temporary.c_str());
-      return false;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  if (error) {
-    std::fprintf(stderr, "%s: cannot write the file: %s\n", path.c_str(), error.message().c_str());
-    return false;
-  }
-  return true;
-}
 
 int usage() {
   std::fprintf(stderr, "usage: snowcard_embed --folder <card folder> --common <common folder> --out file.cpp\n");
@@ -59,15 +38,21 @@ int main(int argc, char** argv) {
   for (const std::string& error : folder.errors) std::fprintf(stderr, "%s\n", error.c_str());
   if (!folder.errors.empty()) return 1;
 
-  // A card's own words are measured by the runtime's font service as the card draws them, at the
-  // 96 dpi of a desktop that sets no text scale: the headless side answers for the display.
-  platform::HeadlessPlatform side;
-  side.dpi = 96.0;
-  platform::install(&side);
-  const EmbedResult result = embed_card(folder.files);
-  platform::install(nullptr);
+  // A card's own words are measured in every face its targets draw them in: the Linux card draws
+  // the face this system's fontconfig matches to "Times"; the web page draws the face the program
+  // carries, and so does Windows where it has no Times New Roman (whose metrics that face shares).
+  std::vector<WordsFace> faces(2);
+  faces[0].name = "the host's Times";
+  faces[1].name = "the carried " + std::string(platform::embedded_font_family);
+  faces[1].face.emplace();
+  platform::embedded_font_face(*faces[1].face);
+  const EmbedResult result = embed_card(folder.files, faces);
   for (const std::string& line : result.notes) std::printf("%s\n", line.c_str());
   for (const std::string& error : result.errors) std::fprintf(stderr, "%s\n", error.c_str());
   if (!result.errors.empty()) return 1;
-  return write_file(options["out"], result.source) ? 0 : 1;
+  if (const auto error = write_file_whole(options["out"], result.source)) {
+    std::fprintf(stderr, "%s\n", error->c_str());
+    return 1;
+  }
+  return 0;
 }

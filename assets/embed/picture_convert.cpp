@@ -8,16 +8,15 @@
 #include <png.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
-#include <filesystem>
 #include <new>
 #include <stdexcept>
 
 #include "assets/card_layout.h"
 #include "assets/embed/asset_checks.h"
+#include "assets/embed/files.h"
 #include "runtime/picture.h"
 #include "tools/paint/j2k_file.h"
 
@@ -25,19 +24,21 @@ namespace {
 
 using Bytes = std::span<const std::uint8_t>;
 
-std::string lower_extension(std::string_view file) {
-  std::string ext = std::filesystem::path(file).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return ext;
-}
-
 std::string size_text(long long width, long long height) {
   return std::to_string(width) + " x " + std::to_string(height);
 }
 
+// Why a picture of this size is not read, checked on its header before any pixel is decoded; ""
+// when it may be read.
 std::string too_large(long long width, long long height) {
-  return "is " + size_text(width, height) + ", more than " + std::to_string(picture_max_side) +
-         " pixels on a side";
+  if (width > picture_max_side || height > picture_max_side) {
+    return "is " + size_text(width, height) + ", more than " + std::to_string(picture_max_side) + " pixels on a side";
+  }
+  if (width * height > picture_max_pixels) {
+    return "is " + size_text(width, height) + ", " + std::to_string(width * height) + " pixels, more than the " +
+           std::to_string(picture_max_pixels) + " (8192 x 8192) a picture may have";
+  }
+  return "";
 }
 
 ReadPicture read_png(Bytes bytes) {
@@ -49,8 +50,8 @@ ReadPicture read_png(Bytes bytes) {
     png_image_free(&png);
     return read;
   }
-  if (png.width > static_cast<png_uint_32>(picture_max_side) || png.height > static_cast<png_uint_32>(picture_max_side)) {
-    read.problem = too_large(png.width, png.height);
+  read.problem = too_large(png.width, png.height);
+  if (!read.problem.empty()) {
     png_image_free(&png);
     return read;
   }
@@ -110,9 +111,8 @@ bool decode_jpeg(Bytes bytes, Image& out, std::string& problem) {
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&info, TRUE);
-  if (info.image_width > static_cast<JDIMENSION>(picture_max_side) ||
-      info.image_height > static_cast<JDIMENSION>(picture_max_side)) {
-    problem = too_large(info.image_width, info.image_height);
+  problem = too_large(info.image_width, info.image_height);
+  if (!problem.empty()) {
     jpeg_destroy_decompress(&info);
     return false;
   }
@@ -162,10 +162,8 @@ ReadPicture read_bmp(Bytes bytes) {
     read.problem = header.problem;
     return read;
   }
-  if (header.size->width > picture_max_side || header.size->height > picture_max_side) {
-    read.problem = too_large(header.size->width, header.size->height);
-    return read;
-  }
+  read.problem = too_large(header.size->width, header.size->height);
+  if (!read.problem.empty()) return read;
   // The card's own BMP decoder, alone in the decoder list for this call.
   picture_release();
   picture_register_bmp();

@@ -14,6 +14,10 @@
 
 // The largest side the build step reads, as the card's own decoders do.
 inline constexpr int picture_max_side = 16384;
+// The most pixels it reads, as the card's JPEG 2000 decoder does: a progressive JPEG of 16384 x
+// 16384 would need 1.5 GiB for libjpeg's coefficients and 768 MiB for its pixels; at 2^26 pixels
+// (8192 x 8192) that is 576 MiB in all.
+inline constexpr long long picture_max_pixels = 1LL << 26;
 
 // A picture read for conversion, or why it cannot be read.
 struct ReadPicture {

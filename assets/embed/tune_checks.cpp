@@ -5,11 +5,10 @@
 #include "assets/embed/tune_checks.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
-#include <filesystem>
 #include <vector>
 
+#include "assets/embed/files.h"
 #include "runtime/modplug_settings.h"
 
 namespace {
@@ -20,12 +19,6 @@ bool has_text(Bytes b, std::size_t at, std::string_view text) {
   if (b.size() < at + text.size()) return false;
   return std::equal(text.begin(), text.end(), b.begin() + static_cast<std::ptrdiff_t>(at),
                     [](char c, std::uint8_t byte) { return static_cast<std::uint8_t>(c) == byte; });
-}
-
-std::string lower_extension(std::string_view file) {
-  std::string ext = std::filesystem::path(file).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return ext;
 }
 
 // The four-letter tags at byte 1080 that libmodplug reads as a 31-sample MOD.

@@ -1,14 +1,21 @@
 // words.txt: the lines are split on LF (a CR before it and a UTF-8 byte-order mark at the start
 // are dropped, as editors on other systems write them) and must be exactly two, neither empty;
-// the whole file must be UTF-8. Each word is then rasterised as the card draws it: its box width
-// (the sum of its advances) must fit its sprite, and the font must have every character.
+// the whole file must be UTF-8. Each word is then rasterised as the card draws it, in each face
+// its targets draw: its box width (the sum of its advances) must fit its sprite in every face,
+// and every face must have every character. The faces differ in a few advances (at the card's
+// size the middle dot is 17 pixels wide in Nimbus Roman, 22 in Liberation Serif) and in their
+// characters (Vietnamese letters are in Liberation Serif only, some arrows and shapes in Nimbus
+// Roman only).
 #include "assets/embed/words_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
 #include "assets/card_layout.h"
 #include "runtime/font.h"
+#include "runtime/packer.h"
+#include "runtime/platform/headless_platform.h"
 #include "runtime/utf8.h"
 
 namespace {
@@ -55,6 +62,51 @@ struct Slot {
 };
 constexpr Slot slots[2] = {{"the odd-row word", happy_width}, {"the even-row word", holidays_width}};
 
+struct WordMeasure {
+  bool measured = false;  // false: the font service would not draw it
+  TextCoverage line;
+};
+
+// Both words in one face, and the face's name for the build's lines, with the file the system
+// offered when it came from one.
+struct FaceMeasure {
+  std::string name;
+  WordMeasure words[2];
+  std::string problem;  // set when the face does not load
+};
+
+FaceMeasure measure(const WordsFace& face, const std::vector<std::string_view>& lines) {
+  FaceMeasure m;
+  m.name = face.name;
+  platform::HeadlessPlatform side;
+  side.dpi = 96.0;
+  side.font_face = face.face;
+  platform::install(&side);
+  // A carried face comes LZMA-packed, as the targets carry it.
+  packer_init();
+  packer_register_lzma();
+  if (font_load(font_words, "Times", word_font_points) == 0) {
+    m.problem = face.face ? face.name + " does not load" : "no font matches \"Times\"";
+  } else {
+    const std::string file = std::filesystem::path(font_file(font_words)).filename().string();
+    if (!file.empty()) m.name += " (" + file + ")";
+    for (std::size_t i = 0; i < 2; ++i) m.words[i].measured = font_rasterise(font_words, lines[i], m.words[i].line);
+  }
+  font_release_all();
+  packer_release();
+  platform::install(nullptr);
+  return m;
+}
+
+// "a", "a and b", "a, b and c".
+std::string face_list(const std::vector<const FaceMeasure*>& faces) {
+  std::string text;
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    text += (i == 0 ? "" : i + 1 == faces.size() ? " and " : ", ") + faces[i]->name;
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string cpp_string_literal(std::string_view text) {
@@ -75,7 +127,8 @@ std::string cpp_string_literal(std::string_view text) {
   return out;
 }
 
-WordsCheck check_words_file(std::string_view file, std::span<const std::uint8_t> bytes) {
+WordsCheck check_words_file(std::string_view file, std::span<const std::uint8_t> bytes,
+                            std::span<const WordsFace> faces) {
   WordsCheck check;
   const std::string name(file);
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -120,36 +173,76 @@ WordsCheck check_words_file(std::string_view file, std::span<const std::uint8_t>
   }
   if (!check.errors.empty()) return check;
 
-  // Measured by the card's own font service, with the card's font at the card's size.
-  if (font_load(font_words, "Times", word_font_points) == 0) {
-    check.errors.push_back(name + ": the words cannot be measured: no font matches \"Times\"");
-    font_release_all();
+  // Measured by the card's own font service, with the card's font at the card's size, in each face
+  // a target draws.
+  if (faces.empty()) {
+    check.errors.push_back(name + ": the words cannot be measured: no face to measure them in");
     return check;
   }
-  const std::string font = std::filesystem::path(font_file(font_words)).filename().string();
+  std::vector<FaceMeasure> measured;
+  for (const WordsFace& face : faces) {
+    FaceMeasure m = measure(face, lines);
+    if (!m.problem.empty()) {
+      check.errors.push_back(name + ": the words cannot be measured: " + m.problem);
+      return check;
+    }
+    measured.push_back(std::move(m));
+  }
+
   std::string widths;
   for (std::size_t i = 0; i < 2; ++i) {
     const std::string word(lines[i]);
     const std::string where = name + ": line " + std::to_string(i + 1) + " \"" + word + "\"";
-    TextCoverage line;
-    if (!font_rasterise(font_words, word, line)) {
-      check.errors.push_back(where + " cannot be measured: the font would not draw it");
+    std::vector<const FaceMeasure*> unmeasured;
+    for (const FaceMeasure& m : measured)
+      if (!m.words[i].measured) unmeasured.push_back(&m);
+    if (!unmeasured.empty()) {
+      check.errors.push_back(where + " cannot be measured: " + face_list(unmeasured) + " would not draw it");
       continue;
     }
-    for (const char32_t c : line.missing) {
-      check.errors.push_back(where + " holds the character " + utf8_of(c) + "(" + code_point_text(c) +
-                             "), which the card's font (" + font + ") lacks");
+    // Every character some face lacks, once, with the faces that lack it.
+    std::vector<char32_t> missing;
+    for (const FaceMeasure& m : measured)
+      for (const char32_t c : m.words[i].line.missing)
+        if (std::find(missing.begin(), missing.end(), c) == missing.end()) missing.push_back(c);
+    for (const char32_t c : missing) {
+      std::vector<const FaceMeasure*> lacking;
+      for (const FaceMeasure& m : measured) {
+        const std::vector<char32_t>& lacks = m.words[i].line.missing;
+        if (std::find(lacks.begin(), lacks.end(), c) != lacks.end()) lacking.push_back(&m);
+      }
+      check.errors.push_back(where + " holds the character " + utf8_of(c) + "(" + code_point_text(c) + "), which " +
+                             face_list(lacking) + (lacking.size() == 1 ? " lacks" : " lack"));
     }
-    if (line.width > slots[i].room) {
-      check.errors.push_back(where + " is " + std::to_string(line.width) + " pixels wide at 96 dpi; " + slots[i].what +
-                             " has room for " + std::to_string(slots[i].room) + ": shorten it");
+    // Too wide in some face: the widest first, faces of one width together.
+    std::vector<const FaceMeasure*> over;
+    for (const FaceMeasure& m : measured)
+      if (m.words[i].line.width > slots[i].room) over.push_back(&m);
+    std::stable_sort(over.begin(), over.end(), [i](const FaceMeasure* a, const FaceMeasure* b) {
+      return a->words[i].line.width > b->words[i].line.width;
+    });
+    if (!over.empty()) {
+      std::string text;
+      for (std::size_t at = 0; at < over.size();) {
+        const int width = over[at]->words[i].line.width;
+        std::vector<const FaceMeasure*> same;
+        for (; at < over.size() && over[at]->words[i].line.width == width; ++at) same.push_back(over[at]);
+        text += (text.empty() ? " is " + std::to_string(width) + " pixels wide at 96 dpi in "
+                              : ", " + std::to_string(width) + " in ") +
+                face_list(same);
+      }
+      check.errors.push_back(where + text + "; " + slots[i].what + " has room for " + std::to_string(slots[i].room) +
+                             ": shorten it");
     }
-    widths += std::string(i == 0 ? "" : ", ") + "\"" + word + "\" " + std::to_string(line.width) + " of " +
-              std::to_string(slots[i].room) + " pixels";
+    std::string each;
+    for (const FaceMeasure& m : measured) each += (each.empty() ? "" : " and ") + std::to_string(m.words[i].line.width);
+    widths += std::string(i == 0 ? "" : ", ") + "\"" + word + "\" " + each + " of " + std::to_string(slots[i].room) +
+              " pixels";
   }
-  font_release_all();
   if (!check.errors.empty()) return check;
   check.words = GreetingWords{std::string(lines[0]), std::string(lines[1])};
-  check.note = name + ": the words at 96 dpi in " + font + ": " + widths;
+  std::vector<const FaceMeasure*> all;
+  for (const FaceMeasure& m : measured) all.push_back(&m);
+  check.note = name + ": the words at 96 dpi in " + face_list(all) + ": " + widths;
   return check;
 }

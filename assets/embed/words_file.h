@@ -1,5 +1,5 @@
 // A card folder's words.txt: two lines of UTF-8, the odd-row word and the even-row word, each
-// drawn in the card's font and fitting its sprite at 96 dpi.
+// drawn in every face the card's targets draw them in and fitting its sprite at 96 dpi there.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/platform/platform.h"
+
 struct GreetingWords {
   std::string happy;     // line 1: sprite 5, shown on odd music rows
   std::string holidays;  // line 2: sprite 6
@@ -16,14 +18,23 @@ struct GreetingWords {
 
 struct WordsCheck {
   std::optional<GreetingWords> words;  // set when the file keeps every rule
-  std::vector<std::string> errors;     // one line each: the file, the rule, the figure
-  std::string note;                    // the words and their widths, for the build's output
+  std::vector<std::string> errors;     // one line each: the file, the rule, the figure, the face
+  std::string note;                    // the words and their widths in each face, for the build's output
 };
 
-// Reads and checks words.txt. The widths come from the card's own font service (font_load of
-// "Times" at the card's size, font_rasterise), so a platform side whose text_dpi() is 96 must be
-// installed; the fonts are released again before it returns.
-WordsCheck check_words_file(std::string_view file, std::span<const std::uint8_t> bytes);
+// A face a target of the card draws the words in, and how the build's lines name it.
+struct WordsFace {
+  std::string name;                       // "the host's Times", "the carried Liberation Serif"
+  std::optional<platform::FontFace> face;  // a face in memory; unset: what fontconfig matches to "Times"
+};
+
+// Reads and checks words.txt against every face in `faces`: each word must fit its sprite in the
+// widest of them, and every face must have every character. The widths come from the card's own
+// font service (font_load of "Times" at the card's size, font_rasterise) over a headless side of
+// its own at 96 dpi, installed while it measures; none is installed when it returns, and the fonts
+// are released.
+WordsCheck check_words_file(std::string_view file, std::span<const std::uint8_t> bytes,
+                            std::span<const WordsFace> faces);
 
 // `text` as the inside of a C++ string literal: printable ASCII as is (with \" and \\), every
 // other byte as a three-digit octal escape.

@@ -167,6 +167,12 @@ void stop() {
   subclassed = nullptr;
   if (stopped != nullptr) SetEvent(stopped);
   SetConsoleCtrlHandler(on_console_event, FALSE);
+  // Closed once the handler is removed. The event stays set (it resets only by hand), so a handler
+  // still waiting on it has returned or returns at once.
+  if (stopped != nullptr) {
+    CloseHandle(stopped);
+    stopped = nullptr;
+  }
 }
 
 bool terminate_requested() { return terminate_asked; }

@@ -63,7 +63,7 @@ TEST_P(BuildRule, StopsTheBuildWithOneLineNamingFileRuleAndFigure) {
   const RuleCase& c = GetParam();
   CardFiles files = good_card_files();
   (files.*c.file).bytes = c.bytes();
-  const EmbedResult result = embed_card(files);
+  const EmbedResult result = embed_card(files, {});
   ASSERT_EQ(result.errors.size(), 1u) << ::testing::PrintToString(result.errors);
   EXPECT_THAT(result.errors[0], StartsWith((files.*c.file).name + ": "));
   EXPECT_THAT(result.errors[0], HasSubstr(c.message));
@@ -135,7 +135,7 @@ class BuildAccepts : public ::testing::TestWithParam<AcceptCase> {};
 TEST_P(BuildAccepts, WritesTheSource) {
   CardFiles files = good_card_files();
   (files.*GetParam().file).bytes = GetParam().bytes();
-  const EmbedResult result = embed_card(files);
+  const EmbedResult result = embed_card(files, {});
   EXPECT_TRUE(result.errors.empty()) << ::testing::PrintToString(result.errors);
   EXPECT_THAT(result.source, HasSubstr("const CardData card_data = {"));
 }

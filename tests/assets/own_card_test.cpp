@@ -20,6 +20,7 @@
 #include <ostream>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/card.h"
@@ -99,6 +100,8 @@ struct GoodFolder {
 
 const GoodFolder good_folders[] = {
     {"words_only", " Grüße\nFröhlich\n", Picture::none, 0, 0, Tune::none, ""},
+    // Both faces the targets draw have Cyrillic and Greek letters.
+    {"words_cyrillic_greek", "Счастья\nΧαρά\n", Picture::none, 0, 0, Tune::none, ""},
     {"picture_png", nullptr, Picture::png, 800, 600, Tune::none, ""},
     {"picture_jpeg_scaled_up", nullptr, Picture::jpeg, 400, 300, Tune::none,
      "400 x 300, not 800 x 600: scaled by 2.000 to 800 x 600"},
@@ -138,6 +141,7 @@ void write_folder(const fs::path& dir, const GoodFolder& f) {
 std::pair<std::string, std::string> expected_words(const GoodFolder& f) {
   if (f.words == nullptr) return {standard_happy_word, standard_holidays_word};
   if (std::string(f.name) == "all_five") return {" Noël", "Für Anna"};
+  if (std::string(f.name) == "words_cyrillic_greek") return {"Счастья", "Χαρά"};
   return {" Grüße", "Fröhlich"};
 }
 
@@ -201,6 +205,11 @@ TEST_P(OwnCard, BuildsAndShowsItsWordsAndPictureAndPlaysItsTune) {
     EXPECT_THAT(tool.out, testing::Not(testing::HasSubstr("not 800 x 600")));
   }
   EXPECT_THAT(tool.out, testing::ContainsRegex("the tune is [0-9]+:[0-9][0-9]\\.[0-9] long"));
+  // Own words are measured in the face of every target: the host's Times and the carried face.
+  if (f.words != nullptr) {
+    EXPECT_THAT(tool.out, testing::ContainsRegex("words.txt: the words at 96 dpi in the host's Times \\(.+\\) and the "
+                                                 "carried Liberation Serif: \"[^\"]+\" [0-9]+ and [0-9]+ of 256 pixels"));
+  }
 
   const CardSeen seen = run_card(built.card_data());
   ASSERT_GE(seen.pictures.size(), 4u);
@@ -329,10 +338,17 @@ Bytes cut_in_half(Bytes b) {
 
 const BrokenFolder broken_folders[] = {
     {"even_word_too_wide", [](const fs::path& d) { words(d, "Joy\nMerry Christmas, Anna\n"); }, "words.txt",
-     "line 2 \"Merry Christmas, Anna\" is ([0-9]+) pixels wide at 96 dpi; the even-row word has room for 310: "
-     "shorten it"},
+     "line 2 \"Merry Christmas, Anna\" is ([0-9]+) pixels wide at 96 dpi in the host's Times \\(.+\\) and the "
+     "carried Liberation Serif; the even-row word has room for 310: shorten it"},
     {"odd_word_too_wide", [](const fs::path& d) { words(d, "Season's Greetings\nJoy\n"); }, "words.txt",
-     "line 1 \"Season's Greetings\" is ([0-9]+) pixels wide at 96 dpi; the odd-row word has room for 256: shorten it"},
+     "line 1 \"Season's Greetings\" is ([0-9]+) pixels wide at 96 dpi in the host's Times \\(.+\\) and the carried "
+     "Liberation Serif; the odd-row word has room for 256: shorten it"},
+    // The middle dot is 17 pixels wide in Nimbus Roman (this system's Times), 22 in Liberation Serif:
+    // the word fits the host's face (255 pixels) but not the page's.
+    {"odd_word_too_wide_in_the_carried_face", [](const fs::path& d) { words(d, "\xC2\xB7 Winter \xC2\xB7\nJoy\n"); },
+     "words.txt",
+     "line 1 \"\xC2\xB7 Winter \xC2\xB7\" is ([0-9]+) pixels wide at 96 dpi in the carried Liberation Serif; the "
+     "odd-row word has room for 256: shorten it"},
     {"empty_line", [](const fs::path& d) { words(d, "Joy\n\n"); }, "words.txt",
      "line 2 is empty: it must hold the even-row word"},
     {"blank_first_line", [](const fs::path& d) { words(d, "   \nJoy\n"); }, "words.txt",
@@ -341,9 +357,17 @@ const BrokenFolder broken_folders[] = {
      "must hold two lines, the odd-row word and then the even-row word, holds a third line \\(\"Love\"\\)"},
     {"one_line", [](const fs::path& d) { words(d, "Joy"); }, "words.txt",
      "must hold two lines, the odd-row word and then the even-row word, holds 1 line"},
-    {"character_the_font_lacks", [](const fs::path& d) { words(d, "Joy \xE2\x98\x83\nPeace\n"); }, "words.txt",
-     "line 1 \"Joy \xE2\x98\x83\" holds the character \"\xE2\x98\x83\" \\(U\\+2603\\), which the card's font \\(.+\\) "
-     "lacks"},
+    {"character_both_faces_lack", [](const fs::path& d) { words(d, "Joy \xE2\x98\x83\nPeace\n"); }, "words.txt",
+     "line 1 \"Joy \xE2\x98\x83\" holds the character \"\xE2\x98\x83\" \\(U\\+2603\\), which the host's Times "
+     "\\(.+\\) and the carried Liberation Serif lack"},
+    // Vietnamese: Liberation Serif has the letter, Nimbus Roman (this system's Times) has not.
+    {"character_the_hosts_times_lacks", [](const fs::path& d) { words(d, "M\xE1\xBB\xABng\nPeace\n"); }, "words.txt",
+     "line 1 \"M\xE1\xBB\xABng\" holds the character \"\xE1\xBB\xAB\" \\(U\\+1EEB\\), which the host's Times "
+     "\\(.+\\) lacks"},
+    // A white diamond: Nimbus Roman has it, Liberation Serif has not.
+    {"character_the_carried_face_lacks", [](const fs::path& d) { words(d, "Joy \xE2\x97\x87\nPeace\n"); }, "words.txt",
+     "line 1 \"Joy \xE2\x97\x87\" holds the character \"\xE2\x97\x87\" \\(U\\+25C7\\), which the carried "
+     "Liberation Serif lacks"},
     {"words_not_utf8", [](const fs::path& d) { words(d, "Joy\nGr\xFC\xDF" "e\n"); }, "words.txt",
      "must be UTF-8 text: line 2 has the byte 0xFC, which starts no UTF-8 character"},
     {"png_that_is_a_jpeg",
@@ -416,6 +440,61 @@ TEST_P(BrokenOwnCard, StopsTheBuildNamingTheFileTheRuleAndTheFigure) {
 
 INSTANTIATE_TEST_SUITE_P(Folders, BrokenOwnCard, testing::ValuesIn(broken_folders),
                          [](const testing::TestParamInfo<BrokenFolder>& info) { return std::string(info.param.name); });
+
+// A picture's header is read before its pixels: one that claims more than 2^26 pixels, though no
+// side is over 16384, is refused before anything is decoded (a progressive JPEG of that size would
+// make libjpeg hold all its coefficients). Each fixture is a small real file whose header was made
+// to claim the size.
+std::vector<std::uint8_t> claiming(std::string_view kind, int width, int height) {
+  if (kind == "png") {
+    Bytes png = write_png({.width = 16, .height = 12});
+    for (int i = 0; i < 4; ++i) {  // IHDR's width and height, big-endian, after the chunk's length and type
+      png[16 + i] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
+      png[20 + i] = static_cast<std::uint8_t>(height >> (24 - 8 * i));
+    }
+    png_fix_crcs(png);
+    return png;
+  }
+  if (kind == "jpeg") {
+    // The baseline frame header (FF C0) made a progressive one (FF C2) of the claimed size.
+    Bytes jpeg = write_jpeg(16, 12, photo(16, 12));
+    for (std::size_t at = 2; at + 9 < jpeg.size(); ++at) {
+      if (jpeg[at] != 0xFF || jpeg[at + 1] != 0xC0) continue;
+      jpeg[at + 1] = 0xC2;
+      jpeg[at + 5] = static_cast<std::uint8_t>(height >> 8), jpeg[at + 6] = static_cast<std::uint8_t>(height);
+      jpeg[at + 7] = static_cast<std::uint8_t>(width >> 8), jpeg[at + 8] = static_cast<std::uint8_t>(width);
+      return jpeg;
+    }
+    ADD_FAILURE() << "no baseline frame header in the JPEG fixture";
+    return jpeg;
+  }
+  Bytes bmp = bmp_file(16, 12);
+  for (int i = 0; i < 4; ++i) {  // the info header's width and height, little-endian
+    bmp[18 + i] = static_cast<std::uint8_t>(width >> (8 * i));
+    bmp[22 + i] = static_cast<std::uint8_t>(height >> (8 * i));
+  }
+  return bmp;
+}
+
+TEST(OwnPicture, MoreThan2To26PixelsIsRefusedOnTheHeader) {
+  struct Claim {
+    int width, height;
+    const char* figure;
+  };
+  // Far over, and one row of the widest side over (16384 x 4096 is 2^26).
+  const Claim claims[] = {{9000, 8000, "is 9000 x 8000, 72000000 pixels"},
+                          {16384, 4097, "is 16384 x 4097, 67125248 pixels"}};
+  for (const auto& [kind, file] : {std::pair{"png", "big/picture.png"}, std::pair{"jpeg", "big/picture.jpg"},
+                                   std::pair{"bmp", "big/picture.bmp"}}) {
+    for (const Claim& c : claims) {
+      SCOPED_TRACE(std::string(kind) + " " + c.figure);
+      const PictureConversion refused = convert_picture(file, claiming(kind, c.width, c.height), 19998);
+      EXPECT_THAT(refused.errors, testing::ElementsAre(std::string(file) + ": cannot read the picture: " + c.figure +
+                                                       ", more than the 67108864 (8192 x 8192) a picture may have"));
+      EXPECT_TRUE(refused.codestream.empty());
+    }
+  }
+}
 
 // The data block holds at most 19,998 bytes; where a codestream comes out larger, the encoder is
 // run again for fewer bytes until it fits, and the build says so. Shown with a lower bound, since

@@ -1,7 +1,10 @@
-// Sprite draws as the platform receives them: culling, zoom, rotation, intensity, opacity.
+// Sprite draws as the platform receives them (culling, zoom, rotation, intensity, opacity), and
+// when changed pixels reach the texture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <string>
 #include <vector>
 
 #include "headless_screen.h"
@@ -133,9 +136,27 @@ TEST(SpriteColorKey, OnlyTheExactKeyColourTurnsTransparent) {
   sprite_set_color_key(9, 0xFF000000u);  // the alpha byte of the key plays no part
   const std::vector<std::uint8_t> want = {0, 0, 0, 0, 0, 0, 1, 255, 1, 1, 1, 255, 255, 255, 255, 255};
   EXPECT_EQ(std::vector<std::uint8_t>(sprite_find(9)->pixels, sprite_find(9)->pixels + want.size()), want);
-  sprite_draw_keyed(9, 0, 0);  // the device takes the keyed pixels at the sprite's next draw
+  // The device holds the keyed pixels at once, before the sprite is drawn.
   EXPECT_EQ(s.side.textures.at(9).rgba, want);
+  EXPECT_TRUE(s.side.pending.draws.empty());
   EXPECT_TRUE(sprite_find(9)->has_key);
+}
+
+// Pixels drawn into a sprite reach its texture when they change, not at its next draw: a sprite
+// that is read back, or drawn after a device took other textures, shows them though it was never
+// drawn; a second change before any draw replaces the first.
+TEST(SpritePixels, EachChangeReachesTheTextureBeforeAnyDraw) {
+  HeadlessScreen s;
+  ASSERT_TRUE(sprite_create(4, 2, 1, sprite_mode_alpha));
+  const std::vector<std::vector<std::uint8_t>> changes = {{10, 20, 30, 40, 50, 60, 70, 80},
+                                                          {1, 2, 3, 4, 5, 6, 7, 8}};
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    SCOPED_TRACE("change " + std::to_string(i + 1));
+    std::copy(changes[i].begin(), changes[i].end(), sprite_find(4)->pixels);
+    sprite_pixels_changed(4);
+    EXPECT_EQ(s.side.textures.at(4).rgba, changes[i]);
+  }
+  EXPECT_TRUE(s.side.pending.draws.empty());
 }
 
 }  // namespace
