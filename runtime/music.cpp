@@ -42,6 +42,8 @@ namespace {
 //   flag and then waiting until no pull runs; a pull counts itself in before it reads the flag, so
 //   (both sequentially consistent) a stop either sees the pull or the pull sees the stop. After
 //   that nothing reads the buffer or `position` until music_play starts the output again;
+// - the module: only the filler renders it; the program renders fill 0 and frees the module only
+//   after the stop has joined the thread;
 // - the playing flag, written by the program and read by the streaming thread;
 // - the thread's handle and the counts' reset: music_play clears `position` and `filled` and
 //   renders fill 0 while the output is stopped and no streaming thread runs; starting the thread
@@ -76,7 +78,8 @@ void pull(void* user, std::uint8_t* out, int bytes) {
   }
   const std::uint64_t at = s->position.load(std::memory_order_relaxed);  // only pulls move it
   const std::uint64_t ready = s->filled.load(std::memory_order_acquire) * music_half_bytes;
-  const int music = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(bytes), ready > at ? ready - at : 0));
+  const std::uint64_t waiting = ready > at ? ready - at : 0;  // filled and not yet played
+  const int music = static_cast<int>(std::min(waiting, static_cast<std::uint64_t>(bytes)));
   int from = static_cast<int>(at % music_buffer_bytes);
   for (int done = 0; done < music;) {
     const int n = std::min(music - done, music_buffer_bytes - from);

@@ -284,7 +284,7 @@ Thread* HeadlessPlatform::thread_start(ThreadEntry entry, void* user, std::size_
     return nullptr;
   }
   char short_name[16] = {};  // Linux keeps 15 characters of a thread's name
-  std::strncpy(short_name, name, sizeof short_name - 1);
+  if (name != nullptr) std::strncpy(short_name, name, sizeof short_name - 1);
   pthread_setname_np(t->id, short_name);
   return reinterpret_cast<Thread*>(t);
 }

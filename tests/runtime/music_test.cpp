@@ -2,13 +2,15 @@
 // poll at a time: the play position moves only when the test pulls audio, and the thread renders
 // only when the test lets it wake. Every byte pulled is checked against libmodplug's own rendering
 // of the same module under the card's settings. One test lets a device thread pull freely beside the
-// streaming thread; the ThreadSanitizer build (label "threads") checks what the two share.
+// streaming thread, others hold the streaming thread back while a device thread pulls on into
+// silence; the ThreadSanitizer build (label "threads") checks what the two share.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,15 +89,15 @@ testing::AssertionResult heard_as_halves(const std::vector<std::uint8_t>& heard,
     const auto want = music.begin() + static_cast<long>(h * half);
     const auto skip = static_cast<long>(h == 0 ? kFirstFrame : 0);
     std::size_t start = at;
-    while (!(start + half <= heard.size() &&
-             std::equal(want + skip, want + static_cast<long>(half), heard.begin() + static_cast<long>(start) + skip))) {
+    while (!(start + half <= heard.size() && std::equal(want + skip, want + static_cast<long>(half),
+                                                        heard.begin() + static_cast<long>(start) + skip))) {
       const std::size_t next_pull = (start / chunk + 1) * chunk;
       if (next_pull + half > heard.size()) {
         return testing::AssertionFailure() << "half " << h << " is not heard whole after byte " << at;
       }
       if (!silent(heard.begin() + static_cast<long>(start), heard.begin() + static_cast<long>(next_pull))) {
-        return testing::AssertionFailure() << "bytes " << start << " to " << next_pull << " are neither silence nor half "
-                                           << h << ", which was due at byte " << at;
+        return testing::AssertionFailure() << "bytes " << start << " to " << next_pull
+                                           << " are neither silence nor half " << h << ", which was due at byte " << at;
       }
       start = next_pull;
     }
@@ -294,16 +296,17 @@ TEST_F(Music, AThreadThatCannotStartLeavesTheOutputSilentAndTheRowAtZero) {
   struct Case {
     const char* refusal;
     bool memory_refuses;
+    bool platform_refuses;
     int platform_asked;  // the memory service is asked first: a refusal there reaches no platform
   };
-  const Case cases[] = {{"no memory for the thread", true, 0}, {"the platform cannot start it", false, 1}};
+  const Case cases[] = {{"no memory for the thread", true, false, 0}, {"the platform cannot start it", false, true, 1}};
   const std::vector<std::uint8_t> module = card_module();
   ASSERT_TRUE(load(module));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.refusal);
     side.calls.clear();
     heard.clear();
-    side.thread_possible = c.memory_refuses;  // one refusal at a time
+    side.thread_possible = !c.platform_refuses;
     memory_set_allocation_hook(
         [&](const AllocationRequest& r) { return !c.memory_refuses || std::string(r.service) != "music thread"; });
     EXPECT_EQ(music_play(0), 0);
@@ -407,6 +410,7 @@ TEST_F(Music, TheDeviceThreadReadsOnlyHalvesHandedOverToIt) {
 struct DeviceAheadCase {
   const char* name;
   std::vector<std::uint8_t> (*module)();
+  friend void PrintTo(const DeviceAheadCase& c, std::ostream* out) { *out << c.name; }
 };
 const DeviceAheadCase device_ahead_cases[] = {
     {"TheCardsMusic", card_module},
