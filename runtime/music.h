@@ -1,5 +1,6 @@
 // Music: tracker modules rendered by libmodplug into a looping 204800-byte output buffer, which a
-// streaming thread of its own refills one half at a time while the sound output plays it.
+// streaming thread of its own refills one half at a time while the sound output plays it; a half
+// not refilled in time is played as silence, and the music goes on where it stopped.
 #pragma once
 
 #include <cstddef>
@@ -23,7 +24,8 @@ int music_load_memory(int music, const std::uint8_t* address, int length);
 int music_play(int music);
 // Stops the output and waits for the streaming thread; the module keeps its position.
 void music_stop(int music);
-// While slot `music` plays: the row the renderer reached at the end of the last fill; else 0.
+// While slot `music` plays: the row the renderer reached at the end of the last fill (it holds
+// while the output waits in silence for a late fill); else 0.
 int music_position(int music);
 // Stops every slot, then releases the modules and the output.
 void music_release();

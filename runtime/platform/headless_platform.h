@@ -53,6 +53,7 @@ class HeadlessPlatform : public Platform {
   // unset, fontconfig matches the family on this machine as the Linux side does.
   std::optional<FontFace> font_face;
   bool threads = true;  // false: a platform without threads, as the web page is
+  bool thread_possible = true;  // false: thread_start fails, as when the system has no room for one
   // Called after every recorded call, with its name, so that a test can change focus, keys or the
   // device, or make sprites, at a chosen moment of a run.
   std::function<void(HeadlessPlatform& self, const std::string& call)> on_call;
@@ -66,7 +67,7 @@ class HeadlessPlatform : public Platform {
   int present_count = 0;
   std::vector<RecordedFrame> presented;  // the kept presents, in order
   RecordedFrame pending;                 // drawn since the last present
-  std::vector<std::string> calls;        // window, screen, cursor, device and audio calls in order
+  std::vector<std::string> calls;        // window, screen, cursor, device, audio and thread calls in order
   int clears = 0;
   std::map<int, Texture> textures;       // the device's current textures
   int dispatches = 0;
@@ -129,6 +130,8 @@ class HeadlessPlatform : public Platform {
   bool audio_open(AudioCallback callback, void* user) override;
   void audio_close() override;
   void sleep_ms(int ms) override;
+  Thread* thread_start(ThreadEntry entry, void* user, std::size_t stack_bytes, const char* name) override;
+  void thread_join(Thread* thread) override;
   bool threads_available() override;
 
  private:

@@ -72,6 +72,11 @@ struct FontFace {
 // Pulls `bytes` bytes of 16-bit stereo 44100 Hz PCM into `out`; runs on the audio thread.
 using AudioCallback = void (*)(void* user, std::uint8_t* out, int bytes);
 
+// The body of a thread the program starts; the thread ends when it returns.
+using ThreadEntry = int (*)(void* user);
+// A thread a side started, as that side knows it; the program only hands it back to thread_join.
+struct Thread;
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -125,6 +130,12 @@ class Platform {
   virtual void audio_close() = 0;
 
   virtual void sleep_ms(int ms) = 0;
+  // Starts `entry(user)` on a thread of its own named `name`, with a stack of `stack_bytes` where
+  // the system honours that size (Linux gives its default stack for less than 16 KiB); null when
+  // it cannot start.
+  virtual Thread* thread_start(ThreadEntry entry, void* user, std::size_t stack_bytes, const char* name) = 0;
+  // Waits until the thread's entry has returned; the handle is gone then.
+  virtual void thread_join(Thread* thread) = 0;
   // False where the program cannot start threads of its own (a web page opened from disk): the
   // music then streams from the sound output's pull on the program's one thread.
   virtual bool threads_available() = 0;

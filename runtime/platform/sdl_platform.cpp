@@ -451,6 +451,14 @@ void SdlPlatform::audio_close() {
 
 void SdlPlatform::sleep_ms(int ms) { SDL_Delay(static_cast<Uint32>(ms)); }
 
+// The handle the seam passes around is SDL's own. SDL ignores a stack size the system refuses
+// and starts the thread with the default stack instead.
+Thread* SdlPlatform::thread_start(ThreadEntry entry, void* user, std::size_t stack_bytes, const char* name) {
+  return reinterpret_cast<Thread*>(SDL_CreateThreadWithStackSize(entry, name, stack_bytes, user));
+}
+
+void SdlPlatform::thread_join(Thread* thread) { SDL_WaitThread(reinterpret_cast<SDL_Thread*>(thread), nullptr); }
+
 #if defined(__EMSCRIPTEN__)
 bool SdlPlatform::threads_available() { return false; }
 

@@ -47,6 +47,8 @@ class SdlPlatform : public Platform {
   bool audio_open(AudioCallback callback, void* user) override;
   void audio_close() override;
   void sleep_ms(int ms) override;
+  Thread* thread_start(ThreadEntry entry, void* user, std::size_t stack_bytes, const char* name) override;
+  void thread_join(Thread* thread) override;
   bool threads_available() override;
 
 #if defined(__EMSCRIPTEN__)
