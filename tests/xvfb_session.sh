@@ -28,6 +28,19 @@ wait_presents() {
   done
 }
 
+# wait_held: until the card, started with PRESENT_HOLD=<n>, has stopped itself with picture n on
+# the screen (false when it ended first or the deadline passed); `kill -CONT $pid` lets it go on.
+wait_held() {
+  local end=$((SECONDS + wait_deadline_s)) state
+  while :; do
+    state=$(sed 's/.*) //' "/proc/$pid/stat" 2>/dev/null | cut -d ' ' -f 1)
+    [ "$state" = T ] && return 0
+    [ -n "$state" ] && [ "$state" != Z ] || return 1
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.02
+  done
+}
+
 # wait_window: until the card's window is mapped.
 wait_window() { timeout $wait_deadline_s xdotool search --sync --onlyvisible --name "Merry Christmas" >/dev/null 2>&1; }
 

@@ -87,7 +87,8 @@ TEST_F(CardAssets, TheIconIsTheEmbeddedPictureOpaque) {
   ASSERT_EQ(side.icon.width, icon.width);
   ASSERT_EQ(side.icon.height, icon.height);
   for (std::size_t i = 0; i < static_cast<std::size_t>(icon.width * icon.height); ++i) {
-    ASSERT_EQ(side.icon.rgba[i * 4], icon.rgb[i * 3]) << i;
+    for (std::size_t c = 0; c < 3; ++c)
+      ASSERT_EQ(side.icon.rgba[i * 4 + c], icon.rgb[i * 3 + c]) << i << ", channel " << c;
     ASSERT_EQ(side.icon.rgba[i * 4 + 3], 255) << i;
   }
 }

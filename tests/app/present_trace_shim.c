@@ -1,18 +1,29 @@
 /* Preloaded into the card under an Xvfb test: after every SDL_RenderPresent it adds one line to the
  * file named by PRESENT_TRACE, so that a test script waits for the first picture, or for a number
  * of frames, instead of a fixed time. Without PRESENT_TRACE it only presents.
- * Usage: LD_PRELOAD=libpresent_trace_shim.so PRESENT_TRACE=<file> <program> */
+ * With PRESENT_HOLD=<n> as well, the card stops itself (SIGSTOP) when it comes to present the
+ * picture after the n-th, before that present: the screen keeps picture n (its requests went out
+ * to the X server with the event pump of the next pass) until the test sends SIGCONT.
+ * Usage: LD_PRELOAD=libpresent_trace_shim.so PRESENT_TRACE=<file> [PRESENT_HOLD=<n>] <program> */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 void SDL_RenderPresent(void* renderer) {
   static void (*real)(void*) = 0;
   static int trace = -2;
+  static long hold = -2, presented = 0;
   if (!real) real = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_RenderPresent");
+  if (hold == -2) {
+    const char* text = getenv("PRESENT_HOLD");
+    hold = text ? strtol(text, 0, 10) : -1;
+  }
+  if (presented == hold) raise(SIGSTOP);
   if (real) real(renderer);
+  ++presented;
   if (trace == -2) {
     const char* path = getenv("PRESENT_TRACE");
     trace = path ? open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644) : -1;

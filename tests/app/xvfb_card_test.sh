@@ -2,8 +2,9 @@
 # The real card under Xvfb.
 # Usage: xvfb_card_test.sh <card binary> <banner.png> <banner_check> <present trace shim> [full]
 # Always: no display, a depth-8 server, Escape held, SIGTERM, and a screenshot with the banner in
-# place. With "full": also the whole 1920-frame run, which ends by itself and is paced by the
-# display (at least 30 s at 60 Hz; the frame rate itself is measured by the benchmarks, not here).
+# place. With "full": also the whole run, which ends by itself after exactly 1920 presented
+# pictures (counted by the present-trace shim) and is paced by the display (at least 30 s at 60 Hz;
+# the frame rate itself is measured by the benchmarks, not here).
 set -u
 . "$(dirname "$0")/../xvfb_common.sh"
 card=$1
@@ -79,15 +80,19 @@ fi
 # 4. The whole run: 1920 frames at 60 Hz.
 if [ "$mode" = full ]; then
   cat >"$work/full.sh" <<'INNER'
-start=$(date +%s%N); "$1" 2>"$2/full.err"; echo $? > "$2/full.rc"
-echo $(( ($(date +%s%N) - start) / 1000000 )) > "$2/full.ms"
+card=$1; work=$2
+. "$3"
+start=$(date +%s%N); card_start "$work/full.trace" "$work/full.err"; wait $pid; echo $? > "$work/full.rc"
+echo $(( ($(date +%s%N) - start) / 1000000 )) > "$work/full.ms"
 INNER
-  bash "$xvfb_run" "-screen 0 1920x1080x24 -noreset" bash "$work/full.sh" "$card" "$work"
+  bash "$xvfb_run" "-screen 0 1920x1080x24 -noreset" bash "$work/full.sh" "$card" "$work" "$xvfb_session"
   ms=$(cat "$work/full.ms")
-  if [ "$(cat "$work/full.rc")" = 0 ] && [ "$ms" -ge 30000 ] && [ ! -s "$work/full.err" ]; then
-    pass "1920 frames in ${ms} ms"
+  frames=$(grep -c '' "$work/full.trace" 2>/dev/null)
+  if [ "$(cat "$work/full.rc")" = 0 ] && [ "${frames:-0}" -eq 1920 ] && [ "$ms" -ge 30000 ] &&
+     [ ! -s "$work/full.err" ]; then
+    pass "1920 frames presented in ${ms} ms"
   else
-    fail "full run: rc=$(cat "$work/full.rc") in ${ms} ms, stderr: $(cat "$work/full.err")"
+    fail "full run: rc=$(cat "$work/full.rc"), ${frames:-0} frames presented in ${ms} ms, stderr: $(cat "$work/full.err")"
   fi
 fi
 

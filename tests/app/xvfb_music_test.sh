@@ -2,9 +2,12 @@
 # The card's sound and first pictures under Xvfb, with SDL's disk audio driver writing what the
 # device plays to a file. The PCM must equal libmodplug's own rendering of the module under the
 # card's settings (module_to_wav) byte for byte, for 10 s from the first sample of music (the
-# silence the device plays before the music starts aside), and stderr must stay empty. A screenshot
-# must show the background centred and exact. Then a run with SDL's own choice of sound driver: on a
-# machine without a sound card (CI) that is ALSA failing to open, and stderr must stay empty.
+# silence the device plays before the music starts aside), and stderr must stay empty. The first
+# picture (held on the screen: the card stops itself before its second present until it is let go)
+# must be the background alone, centred and exact to the last pixel, black around it; a later
+# screenshot must show it where the snow leaves it. Then a run with SDL's own choice of sound
+# driver: on a machine without a sound card (CI) that is ALSA failing to open, and stderr must stay
+# empty.
 # Usage: xvfb_music_test.sh <card> <module_to_wav> <music.mod> <background.j2k> <background_check>
 #                          <present trace shim>
 set -u
@@ -26,8 +29,10 @@ set -u
 card=$1; work=$2; compare=$3; chunk=$4
 . "$5"
 recorded() { stat -c %s "$work/card.raw" 2>/dev/null || echo 0; }
-card_start "$work/card.trace" "$work/card.err" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/card.raw"
+card_start "$work/card.trace" "$work/card.err" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/card.raw" PRESENT_HOLD=1
 wait_window
+wait_held && import -window root "$work/first.png"
+kill -CONT $pid
 wait_presents "$work/card.trace" 3
 import -window root "$work/shot.png"
 until=$(( $(recorded) + compare + 2 * chunk )); end=$((SECONDS + wait_deadline_s))
@@ -78,6 +83,11 @@ else
 fi
 
 opj_decompress -i "$background" -o "$work/background.png" >/dev/null 2>&1
+if out=$("$check" "$work/first.png" "$work/background.png" 1920 1080 100 alone 2>&1); then
+  pass "first picture: $out"
+else
+  fail "first picture: $out"
+fi
 if out=$("$check" "$work/shot.png" "$work/background.png" 1920 1080 70 2>&1); then
   pass "screenshot: $out"
 else

@@ -179,7 +179,8 @@ TEST(BackgroundHeader, ReadsTheSizeOfEveryAcceptedFormat) {
 }
 
 // A header cut short anywhere before its size fields is refused, and never read past its end
-// (each prefix is a heap block of its exact size, watched by AddressSanitizer).
+// (each prefix is a heap block of its exact size, the empty one a block of 0 bytes, watched by
+// AddressSanitizer).
 TEST(BackgroundHeader, RefusesEveryTruncatedHeader) {
   // Bytes needed up to the size fields: JPEG 2000 up to the last component of SIZ, BMP up to the
   // bit count, PNG up to IHDR's height.
@@ -188,7 +189,7 @@ TEST(BackgroundHeader, RefusesEveryTruncatedHeader) {
   for (const auto& [whole, needed] : headers) {
     for (std::size_t n = 0; n < needed; ++n) {
       SCOPED_TRACE("first " + std::to_string(n) + " of " + std::to_string(whole.size()) + " bytes");
-      std::unique_ptr<std::uint8_t[]> cut(new std::uint8_t[n + 1]);
+      std::unique_ptr<std::uint8_t[]> cut(new std::uint8_t[n]);
       std::copy(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n), cut.get());
       const BackgroundHeader header = read_background_header({cut.get(), n});
       EXPECT_FALSE(header.size.has_value());

@@ -1,11 +1,13 @@
 // The image service: PNG decoding from a span into 24-bit RGB, and copying regions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "runtime/image.h"
+#include "runtime/memory.h"
 #include "tests/assets/png_fixture.h"
 
 namespace {
@@ -66,12 +68,13 @@ INSTANTIATE_TEST_SUITE_P(, PngDecoding,
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every cut of a PNG short of its IEND fails, and reads nothing past the cut: each prefix is a
-// heap block of exactly its size, so AddressSanitizer sees any read beyond it.
+// heap block of exactly its size (the empty one a block of 0 bytes, which AddressSanitizer lets
+// nothing read), so AddressSanitizer sees any read beyond it.
 TEST_F(ImageTest, RefusesEveryTruncationWithoutReadingPastIt) {
   const std::vector<std::uint8_t> file = write_png({.width = 5, .height = 4, .colour = colourful});
   for (std::size_t n = 0; n < file.size(); ++n) {
     SCOPED_TRACE("first " + std::to_string(n) + " of " + std::to_string(file.size()) + " bytes");
-    std::unique_ptr<std::uint8_t[]> cut(new std::uint8_t[n + 1]);
+    std::unique_ptr<std::uint8_t[]> cut(new std::uint8_t[n]);
     std::copy(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n), cut.get());
     EXPECT_EQ(image_load_memory(1, {cut.get(), n}), 0);
     EXPECT_EQ(image_find(1), nullptr);
@@ -88,12 +91,25 @@ TEST_F(ImageTest, AFailedLoadEmptiesTheNumber) {
 }
 
 TEST_F(ImageTest, RefusesAPictureTooLargeToAllocate) {
-  // IHDR says 100000 x 100000: refused from the header alone, before any row is read.
+  // IHDR says 100000 x 100000: refused from the header alone, before anything is asked for its
+  // pixels. Every request the image service makes goes through the allocation hook, which notes
+  // the largest and refuses the large ones (so that a missing guard fails here, not in the
+  // system's allocator); 1 MiB is far above what the reader needs for a 1 x 1 file.
   std::vector<std::uint8_t> file = write_png({.width = 1, .height = 1});
   file[16] = 0x00, file[17] = 0x01, file[18] = 0x86, file[19] = 0xA0;  // width 100000
   file[20] = 0x00, file[21] = 0x01, file[22] = 0x86, file[23] = 0xA0;  // height 100000
   png_fix_crcs(file);
-  EXPECT_EQ(image_load_memory(2, file), 0);
+  constexpr std::size_t limit = std::size_t{1} << 20;
+  std::size_t largest = 0;
+  memory_set_allocation_hook([&](const AllocationRequest& request) {
+    largest = std::max(largest, request.bytes);
+    return request.bytes <= limit;
+  });
+  const int loaded = image_load_memory(2, file);
+  memory_set_allocation_hook(nullptr);
+  EXPECT_EQ(loaded, 0);
+  EXPECT_LE(largest, limit);
+  EXPECT_EQ(image_find(2), nullptr);
 }
 
 struct CopyCase {

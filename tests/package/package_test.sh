@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The cards' Debian packages, as a friend receives them.
-# Usage: package_test.sh <build dir> <source dir> <card folder> <own build dir>
+# Usage: package_test.sh <build dir> <source dir> <card folder> <own build dir> <present trace shim>
 #   1. snowcard-a and snowcard-b from the build's CPack: the package names the font package and the
 #      package of every shared library the built binary needs in Depends, holds the binary, the
 #      desktop entry (desktop-file-validate) and the icons, and its binary, taken out of the package
-#      alone, runs under Xvfb and ends with 0 on Escape.
+#      alone, runs under Xvfb: its window shows, it presents pictures, and Escape held over three
+#      of them ends it with 0 within the exit deadline, nothing on stderr.
 #   2. A card of one's own from <card folder> (flakes.png, banner.png, words.txt, picture.jpg,
 #      music.xm) with tools/package.sh: its own package name, its own flakes and words in the
 #      binary, the build's lines on the picture's scaling and the tune's length, and the packaged
@@ -16,6 +17,7 @@ build=$1
 source=$2
 card_folder=$3
 own_build=$4
+export PRESENT_TRACE_SHIM=$5
 export SDL_AUDIODRIVER=dummy
 check() {  # check <description> <command...>
   local what=$1
@@ -55,19 +57,32 @@ holds_bytes() {
            open my $g, "<:raw", $ARGV[1] or die; my $needle = <$g>; exit(index($hay, $needle) < 0)' "$1" "$2"
 }
 
-# Runs a binary on its own Xvfb, holds Escape after 2 s, and prints "<exit code> <ms from keydown>".
+# Runs a binary on its own Xvfb: waits for its window and its second picture, holds Escape over
+# three presents, and prints "<exit code> <ms from keydown>" ("none" when it never came so far).
 run_until_escape() {
   cat >"$work/session.sh" <<'INNER'
-"$1" 2>"$2/run.err" & pid=$!
-sleep 2
-xdotool search --name "Merry Christmas" > "$2/window.txt" 2>&1
-xdotool keydown Escape; down=$(date +%s%N); sleep 0.1; xdotool keyup Escape
-wait $pid; rc=$?
-echo "$rc $(( ($(date +%s%N) - down) / 1000000 ))" > "$2/run.txt"
+card=$1; work=$2
+. "$3"
+card_start "$work/run.trace" "$work/run.err"
+wait_window && xdotool search --onlyvisible --name "Merry Christmas" > "$work/window.txt" 2>&1
+if wait_presents "$work/run.trace" 2; then
+  down=$(escape "$work/run.trace")
+  wait $pid; rc=$?
+  echo "$rc $(( ($(date +%s%N) - down) / 1000000 ))" > "$work/run.txt"
+else
+  kill $pid 2>/dev/null; wait $pid
+fi
 INNER
   rm -f "$work/run.txt" "$work/window.txt"
-  bash "$xvfb_run" "-screen 0 1366x768x24 -noreset" bash "$work/session.sh" "$1" "$work"
+  bash "$xvfb_run" "-screen 0 1366x768x24 -noreset" bash "$work/session.sh" "$1" "$work" "$xvfb_session"
   cat "$work/run.txt" 2>/dev/null || echo "none"
+}
+
+# Whether a run_until_escape result is an exit 0 within the deadline, the window shown and stderr
+# empty.
+ended_by_escape() {
+  local rc=${1%% *} ms=${1#* }
+  [ "$rc" = 0 ] && [ "$ms" -lt "$exit_deadline_ms" ] && [ -s "$work/window.txt" ] && [ ! -s "$work/run.err" ]
 }
 
 # One card's package, against the binary the build made: fields, contents, desktop entry, icons.
@@ -122,7 +137,7 @@ for card in snowcard_a snowcard_b; do
   if [ -f "$deb" ]; then check_package "$card" "$deb" "$build/app/$card"; else fail "$card: no package $(basename "$deb")"; fi
 done
 result=$(run_until_escape "$work/snowcard_a/usr/bin/snowcard_a")
-if [ "${result%% *}" = 0 ] && [ -s "$work/window.txt" ] && [ ! -s "$work/run.err" ]; then
+if ended_by_escape "$result"; then
   pass "the packaged snowcard_a alone, under Xvfb: window shown, exit 0 ${result#* } ms after Escape"
 else
   fail "the packaged snowcard_a under Xvfb: exit and ms: $result, window: $(cat "$work/window.txt"), stderr: $(cat "$work/run.err")"
@@ -154,7 +169,7 @@ if [ -f "$deb" ]; then
     grep -q "picture.jpg: 1200 x 600, not 800 x 600: cut to 800 x 600 around its centre (400 columns off" "$work/own.log"
   check "own_card: the build stated the tune's length" grep -q "music.xm: the tune is 0:0[0-9].[0-9] long" "$work/own.log"
   result=$(run_until_escape "$own")
-  if [ "${result%% *}" = 0 ] && [ -s "$work/window.txt" ] && [ ! -s "$work/run.err" ]; then
+  if ended_by_escape "$result"; then
     pass "the packaged own_card alone, under Xvfb: window shown, exit 0 ${result#* } ms after Escape"
   else
     fail "the packaged own_card under Xvfb: exit and ms: $result, window: $(cat "$work/window.txt"), stderr: $(cat "$work/run.err")"

@@ -38,7 +38,18 @@ const Case cases[] = {
     {"three_bytes", "\xE2\x82\xAC", 0x20AC, 3, true},
     {"four_bytes", "\xF0\x9F\x8E\x84", 0x1F384, 4, true},
     {"last_character", "\xF4\x8F\xBF\xBF", 0x10FFFF, 4, true},
+    // Each bound of the table, from the inside: the first and last character of each length, the
+    // last before the surrogates and the first after them.
+    {"first_of_two", "\xC2\x80", 0x80, 2, true},
+    {"last_of_two", "\xDF\xBF", 0x7FF, 2, true},
+    {"first_of_three", "\xE0\xA0\x80", 0x800, 3, true},
+    {"last_before_surrogates", "\xED\x9F\xBF", 0xD7FF, 3, true},
+    {"first_after_surrogates", "\xEE\x80\x80", 0xE000, 3, true},
+    {"first_of_four", "\xF0\x90\x80\x80", 0x10000, 4, true},
     {"overlong_two", "\xC0\x80", utf8_replacement, 1, false},
+    {"overlong_two_largest", "\xC1\xBF", utf8_replacement, 1, false},
+    {"overlong_three_largest", "\xE0\x9F\xBF", utf8_replacement, 1, false},
+    {"overlong_four_largest", "\xF0\x8F\xBF\xBF", utf8_replacement, 1, false},
     {"overlong_three", "\xE0\x80\xAF", utf8_replacement, 1, false},
     {"overlong_four", "\xF0\x80\x80\xAF", utf8_replacement, 1, false},
     {"surrogate", "\xED\xA0\x80", utf8_replacement, 1, false},
