@@ -58,13 +58,31 @@ for target in decode_data_block unpack_memory sprite_load_memory; do
   fi
 done
 
+# One bounded run: its whole output goes to $build/fuzz-<target>-<corpus>.log, its summary lines
+# here. The fuzzer's own exit status is the function's: on a crash (or an oom or a timeout) the
+# end of its report is shown as well.
 fuzz() {
-  local target=$1 corpus=$2 time=$3
+  local target=$1 corpus=$2 time=$3 status=0
+  local log
+  log="$build/fuzz-$target-$(basename "$corpus").log"
   "$build/${target}_fuzzer" -max_total_time="$time" -max_len=65536 -print_final_stats=1 \
-    -artifact_prefix="$build/" "$corpus" 2>&1 | grep -E '^(stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY)|crash-|oom-|timeout-' || true
-  return "${PIPESTATUS[0]}"
+    -artifact_prefix="$build/" "$corpus" >"$log" 2>&1 || status=$?
+  grep -E '^(stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY)|crash-|oom-|timeout-' "$log" || true
+  if [ "$status" -ne 0 ]; then
+    tail -n 40 "$log"
+    echo "fuzz: ${target}_fuzzer over $corpus exited with status $status (whole output: $log)"
+  fi
+  return "$status"
 }
+# Every run is made, then the script fails if any of them did.
+failed=()
 half=$(( (seconds + 1) / 2 ))
-fuzz decode_data_block "$corpus" "$seconds"
-fuzz unpack_memory "$build/corpus/unpack_memory" "$seconds"
-for format in bmp j2k png; do fuzz sprite_load_memory "$build/corpus/picture_$format" "$half"; done
+fuzz decode_data_block "$corpus" "$seconds" || failed+=(decode_data_block)
+fuzz unpack_memory "$build/corpus/unpack_memory" "$seconds" || failed+=(unpack_memory)
+for format in bmp j2k png; do
+  fuzz sprite_load_memory "$build/corpus/picture_$format" "$half" || failed+=("sprite_load_memory ($format)")
+done
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "fuzz: failed: ${failed[*]}" >&2
+  exit 1
+fi

@@ -1,18 +1,22 @@
-// The card's web page in headless Chromium (Debian's /usr/bin/chromium, driven by puppeteer-core;
-// nothing downloads a browser). The page is copied alone into an empty folder and opened from
+// The cards' web pages in headless Chromium (Debian's /usr/bin/chromium, driven by puppeteer-core;
+// nothing downloads a browser). Each page is copied alone into an empty folder and opened from
 // there as file://. Any request other than the page itself fails the test, and so does any console
-// error or uncaught exception. Checks, at each viewport given:
-// - the first picture waits under "Open the card"; a click starts the card;
-// - a screenshot while it runs: the background centred and exact where nothing covers it, the
-//   banner exact, flakes drawn, and the greeting word the music's row asks for (the native
-//   checkers do the pixel work);
+// error or uncaught exception. Checks, for card A at each viewport given and card B at the first:
+// - the first picture waits under "Open the card"; a click starts the card, and the first picture
+//   it presents (the card stopped there) is the background alone, exact to the pixel;
+// - a screenshot while it runs, with the music held (as when the tab is in the background) so that
+//   its row stands: the background centred and exact where nothing covers it, the banner exact,
+//   and the greeting word that row asks for; a second one 30 frames on: snow outside the picture
+//   and the banner in both, and moved (the native checkers do the pixel work);
 // - the PCM the card hands to WebAudio (tapped in the platform's pull) equals libmodplug's
-//   rendering for 10 s, byte for byte (first viewport);
+//   rendering for 10 s, byte for byte (card A, first viewport);
 // - the card ends by itself after exactly 1920 frames and offers "Play again";
 // - played again, Escape ends it sooner.
-// And once: without WebGL the page says so in one line.
-// Usage: node page_test.mjs --page P.html --work DIR --checks DIR --background PNG --banner PNG
-//        --reference RAW [--viewports 1366x768,1920x1080] [--bench FILE]
+// And once: a key opens the card, and neither Escape nor a key's repeat does (nor opens it again
+// once it has ended); without WebGL the page says so in one line; and all the requests the pages
+// made were for the pages themselves.
+// Usage: node page_test.mjs --page A.html --banner A.png --page-b B.html --banner-b B.png --work DIR
+//        --checks DIR --background PNG --reference RAW [--viewports 1366x768,1920x1080] [--bench FILE]
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
@@ -30,11 +34,17 @@ function pass(what) { console.log(`ok: ${what}`); }
 function fail(what) { console.log(`FAIL: ${what}`); failures++; }
 function check(ok, what) { (ok ? pass : fail)(what); return ok; }
 
-// The page alone in a folder of its own.
-const folder = fs.mkdtempSync(path.join(args.work, 'page-'));
-const page_file = path.join(folder, path.basename(args.page));
-fs.copyFileSync(args.page, page_file);
-const url = pathToFileURL(page_file).href;
+// Each page alone in a folder of its own.
+function card(name, page, banner) {
+  const folder = fs.mkdtempSync(path.join(args.work, `page-${name}-`));
+  const page_file = path.join(folder, path.basename(page));
+  fs.copyFileSync(page, page_file);
+  return { name, banner, url: pathToFileURL(page_file).href };
+}
+const card_a = card('a', args.page, args.banner);
+const card_b = card('b', args['page-b'], args['banner-b']);
+// Every request any page made, the pages' own included.
+const requested = new Set();
 
 const flags = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
   '--disable-component-update', '--disable-sync'];
@@ -48,7 +58,7 @@ async function browser_with(extra = []) {
 }
 
 // A page that records console errors, uncaught exceptions and requests for anything but itself.
-async function open_page(browser, width, height) {
+async function open_page(browser, card, width, height) {
   const page = await browser.newPage();
   await page.setViewport({ width, height, deviceScaleFactor: 1 });
   const problems = [];
@@ -57,7 +67,8 @@ async function open_page(browser, width, height) {
   await page.setRequestInterception(true);
   page.on('request', (r) => {
     const u = r.url();
-    if (u === url || u.startsWith('data:')) { r.continue(); return; }
+    if (!u.startsWith('data:')) requested.add(u);
+    if (u === card.url || u.startsWith('data:')) { r.continue(); return; }
     problems.push(`request: ${u}`);
     r.abort();
   });
@@ -70,6 +81,18 @@ async function open_page(browser, width, height) {
     window.frameTimes = [];
     const tick = (t) => { window.frameTimes.push(t); requestAnimationFrame(tick); };
     requestAnimationFrame(tick);
+    // On request, the card's main loop is paused in the animation frame of its first pass, whose
+    // present shows the picture drawn at start-up; the pass's own drawing waits for the next one.
+    window.pauseAfterFirstPass = false;
+    const request = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (callback) => request((t) => {
+      callback(t);
+      if (window.pauseAfterFirstPass && typeof Module === 'object' && Module._snowcard_frames &&
+        Module._snowcard_frames() >= 1) {
+        window.pauseAfterFirstPass = false;
+        Module.pauseMainLoop();
+      }
+    });
   });
   return { page, problems };
 }
@@ -83,6 +106,12 @@ async function wait_state(page, state, ms) {
 
 const frames = (page) => page.evaluate(() => Module._snowcard_frames());
 const row = (page) => page.evaluate(() => Module._snowcard_row());
+const state = (page) => page.evaluate(() => snowcardPage.state);
+// Resolves after the page has drawn `count` more animation frames.
+const animation_frames = (page, count) => page.evaluate((n) => new Promise((done) => {
+  const tick = () => { if (--n <= 0) done(); else requestAnimationFrame(tick); };
+  requestAnimationFrame(tick);
+}), count);
 
 function run_check(tool, argv) {
   try {
@@ -99,48 +128,62 @@ function intervals(times) {
   return d.sort((a, b) => a - b);
 }
 
-async function viewport_run(browser, width, height, first) {
-  const tag = `${width}x${height}`;
-  const { page, problems } = await open_page(browser, width, height);
-  await page.goto(url);
+async function viewport_run(browser, card, width, height, with_pcm) {
+  const tag = `${card.name} ${width}x${height}`;
+  const size = [`${width}`, `${height}`];
+  const { page, problems } = await open_page(browser, card, width, height);
+  await page.goto(card.url);
   if (!check(await wait_state(page, 'ready', 60000), `${tag}: the first picture waits under the prompt`)) return;
   check(await page.evaluate(() => document.getElementById('prompt').innerText.trim()) === 'Open the card',
     `${tag}: the prompt says "Open the card"`);
 
   const clicked = Date.now();
+  await page.evaluate(() => { window.pauseAfterFirstPass = true; });
   await page.mouse.click(width / 2, height / 2);
   await page.waitForFunction(() => Module._snowcard_frames() >= 1, { timeout: 60000, polling: 'raf' });
   const first_frame_ms = Date.now() - clicked;
   const opened = await page.evaluate(() => performance.now() - snowcardPage.openedAt);
+  // The first picture the card presents is the background alone (under the prompt the canvas is
+  // still black: nothing is presented before the first pass): every pixel is checked.
+  const first_shot = path.join(args.work, `${card.name}-${width}x${height}-first.png`);
+  await animation_frames(page, 2);
+  const paused_at = await frames(page);
+  await page.screenshot({ path: first_shot, type: 'png' });
+  await page.evaluate(() => Module.resumeMainLoop());
+  const first_bg = run_check('background_check', [first_shot, args.background, ...size, '100', 'alone']);
+  check(first_bg.ok && paused_at === 1,
+    `${tag}: the first picture presented is the background alone, centred and exact (card stopped at frame ${paused_at}): ${first_bg.out.split('\n')[0]}`);
   bench[`${tag} click to first snow frame (ms)`] = Math.round(opened);
   pass(`${tag}: the card runs (first frame ${first_frame_ms} ms after the click)`);
 
   await page.waitForFunction(() => Module._snowcard_frames() >= 200, { timeout: 120000, polling: 100 });
-  // Shots until one falls between two equal reads of the music's row, so the word is known; on a
-  // loaded machine a shot can take longer than the row holds, and then the word must be the one
-  // of either row read.
-  let rows = [];
-  let shot = '';
-  for (let attempt = 0; attempt < 8; attempt++) {
-    const row_before = await row(page);
-    shot = path.join(args.work, `${tag}-${attempt}.png`);
-    await page.screenshot({ path: shot, type: 'png' });
-    rows = [row_before, await row(page)];
-    if (rows[0] === rows[1]) break;
-  }
-  const bg = run_check('background_check', [shot, args.background, `${width}`, `${height}`, '70']);
+  // The music held, as the page holds it while the tab is in the background: its row stands while
+  // the frames go on, so every picture from two frames on shows that row's word, and a shot may
+  // take as long as it takes. The rows read around the shot must agree.
+  await page.evaluate(() => Module._snowcard_visible(0));
+  await animation_frames(page, 2);
+  const row_before = await row(page);
+  const shot = path.join(args.work, `${card.name}-${width}x${height}.png`);
+  await page.screenshot({ path: shot, type: 'png' });
+  const row_after = await row(page);
+  const shot_frame = await frames(page);
+  await page.evaluate(() => Module._snowcard_visible(1));
+  const bg = run_check('background_check', [shot, args.background, ...size, '70']);
   check(bg.ok, `${tag}: background centred and exact where uncovered: ${bg.out.split('\n')[0]}`);
-  const banner = run_check('banner_check', [shot, args.banner, `${width}`, `${height}`]);
+  const banner = run_check('banner_check', [shot, card.banner, ...size]);
   check(banner.ok, `${tag}: banner exact: ${banner.out.split('\n')[0]}`);
-  const figures = /: ([\d.]+)% of \d+ pixels exact; outside: ([\d.]+)% of/.exec(bg.out);
-  check(figures && (Number(figures[1]) < 100 || Number(figures[2]) < 100),
-    `${tag}: flakes drawn (the background is not exact everywhere): ${figures ? figures[0] : bg.out}`);
-  const happy = run_check('words_check', [shot, `${width}`, `${height}`, '96', 'happy', 'carried']);
-  const holidays = run_check('words_check', [shot, `${width}`, `${height}`, '96', 'holidays', 'carried']);
+  const happy = run_check('words_check', [shot, ...size, '96', 'happy', 'carried']);
+  const holidays = run_check('words_check', [shot, ...size, '96', 'holidays', 'carried']);
   const shown = happy.ok && !holidays.ok ? 1 : holidays.ok && !happy.ok ? 0 : -1;
-  check(shown >= 0 && rows.some((r) => r % 2 === shown),
-    `${tag}: rows ${rows.join(' and ')} read around the shot, the word shown: ` +
+  check(row_before === row_after && shown === row_before % 2,
+    `${tag}: rows ${row_before} and ${row_after} read around the shot, the word shown: ` +
     `${shown < 0 ? 'neither or both' : shown ? '" Happy"' : '"Holidays !!!"'} (${(shown ? happy : holidays).out.split('\n')[0]})`);
+  // Snow: a second shot 30 frames on.
+  await page.waitForFunction((f) => Module._snowcard_frames() >= f + 30, { timeout: 60000, polling: 'raf' }, shot_frame);
+  const later = path.join(args.work, `${card.name}-${width}x${height}-later.png`);
+  await page.screenshot({ path: later, type: 'png' });
+  const snow = run_check('snow_check', [shot, later, ...size]);
+  check(snow.ok, `${tag}: snow drawn and falling: ${snow.out.split('\n')[0]}`);
 
   if (!check(await wait_state(page, 'ended', 240000), `${tag}: the card ends by itself`)) return;
   check(await frames(page) === 1920, `${tag}: after ${await frames(page)} frames (1920 expected)`);
@@ -150,7 +193,7 @@ async function viewport_run(browser, width, height, first) {
   const d = intervals(times.slice(-1900));
   bench[`${tag} rAF interval p50/p95/p99 (ms)`] = [0.5, 0.95, 0.99].map((p) => percentile(d, p).toFixed(2)).join(' / ');
 
-  if (first) {
+  if (with_pcm) {
     const pcm = Buffer.concat((await page.evaluate(() => window.tappedPcm.map((b) => Array.from(b)))).map((a) => Buffer.from(a)));
     const reference = fs.readFileSync(args.reference);
     let differ = -1;
@@ -188,12 +231,43 @@ async function empty_page_pacing(browser) {
   await page.close();
 }
 
+// A key opens the card; Escape does not, nor does a key's repeat (puppeteer marks a second press
+// of a key held down as a repeat), at the prompt or after the end. Each key's handler has run when
+// the press returns, and opening changes the page's state at once.
+async function key_start(browser, card, width, height) {
+  const tag = `${card.name} ${width}x${height} keys`;
+  const { page, problems } = await open_page(browser, card, width, height);
+  await page.goto(card.url);
+  if (!check(await wait_state(page, 'ready', 60000), `${tag}: the first picture waits under the prompt`)) return;
+  await page.keyboard.press('Escape');
+  check(await state(page) === 'ready', `${tag}: Escape does not open the card (state ${await state(page)})`);
+  await page.keyboard.down('KeyS');
+  check(['opening', 'running'].includes(await state(page)), `${tag}: a key opens the card (state ${await state(page)})`);
+  await page.waitForFunction(() => snowcardPage.state === 'running' && Module._snowcard_frames() >= 60,
+    { timeout: 60000, polling: 100 });
+  await page.keyboard.down('Escape');
+  check(await wait_state(page, 'ended', 10000), `${tag}: Escape ends the card`);
+  await page.keyboard.down('Escape');  // held: a repeat
+  check(await state(page) === 'ended', `${tag}: Escape held does not open it again (state ${await state(page)})`);
+  await page.keyboard.down('KeyS');  // held since it opened the card: a repeat
+  check(await state(page) === 'ended', `${tag}: a key's repeat does not open it again (state ${await state(page)})`);
+  await page.keyboard.up('KeyS');
+  await page.keyboard.up('Escape');
+  await page.keyboard.press('KeyS');
+  check(['opening', 'running'].includes(await state(page)), `${tag}: a new press plays it again (state ${await state(page)})`);
+  await page.waitForFunction(() => snowcardPage.state === 'running' && Module._snowcard_frames() >= 1 &&
+    Module._snowcard_frames() < 1920, { timeout: 60000, polling: 100 });
+  check(problems.length === 0, `${tag}: no console error, no request but the page: ${problems.slice(0, 3).join('; ')}`);
+  await page.close();
+}
+
 async function without_webgl() {
   const browser = await browser_with(['--disable-3d-apis']);
   try {
-    const { page, problems } = await open_page(browser, 800, 600);
-    await page.goto(url);
-    await new Promise((r) => setTimeout(r, 1500));
+    const { page, problems } = await open_page(browser, card_a, 800, 600);
+    await page.goto(card_a.url);
+    // The page says it while its script runs, before the program would start.
+    await page.waitForFunction(() => document.getElementById('message').textContent !== '', { timeout: 60000 });
     const line = await page.evaluate(() => document.getElementById('message').innerText.trim());
     check(/WebGL/.test(line) && !line.includes('\n'), `without WebGL the page says so: "${line}"`);
     check(problems.length === 0, `without WebGL: no console error: ${problems.slice(0, 3).join('; ')}`);
@@ -204,13 +278,20 @@ const browser = await browser_with();
 try {
   let first = true;
   for (const [w, h] of viewports) {
-    await viewport_run(browser, w, h, first);
+    await viewport_run(browser, card_a, w, h, first);
     first = false;
   }
+  await viewport_run(browser, card_b, ...viewports[0], false);
+  await key_start(browser, card_a, ...viewports[0]);
   if (args.bench) await empty_page_pacing(browser);
 } finally { await browser.close(); }
 await without_webgl();
-check(fs.readdirSync(folder).length === 1, `the page ran from a folder holding nothing else: ${fs.readdirSync(folder)}`);
+// Opened from folders holding nothing else, the pages asked for themselves (so the requests were
+// seen) and for nothing else.
+const asked = [...requested].sort();
+const pages = [card_a.url, card_b.url].sort();
+check(asked.length === pages.length && asked.every((u, i) => u === pages[i]),
+  `the pages asked for themselves and nothing else: ${asked.join(', ')}`);
 bench['page bytes'] = fs.statSync(args.page).size;
 if (args.bench) fs.writeFileSync(args.bench, JSON.stringify(bench, null, 2) + '\n');
 for (const [k, v] of Object.entries(bench)) console.log(`bench: ${k}: ${v}`);
