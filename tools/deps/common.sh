@@ -2,7 +2,8 @@
 # entries, the source cache and the helpers each target's build uses. Every library comes from
 # Debian's source packages, never from a download of its own.
 # Cache layout: $SNOWCARD_CACHE (default ~/.cache/snowcard)/src/<package> holds the unpacked
-# sources, shared by the targets; $SNOWCARD_CACHE/<target>/ the built libraries of one target.
+# sources, shared by the targets; $SNOWCARD_CACHE/<target>/ the built libraries of one target, with
+# a stamp .stamp-<package> for each (deps_library).
 
 SNOWCARD_CACHE=${SNOWCARD_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/snowcard}
 deps_src=$SNOWCARD_CACHE/src
@@ -150,6 +151,52 @@ deps_packages=(libsdl2 zlib libpng1.6 freetype openjpeg2 libmodplug)
 # its source tree (zlib's and libmodplug's configure) is built in a fresh copy made here.
 deps_copy_source() {
   local package=$1 dest=$2 src
-  src=$(deps_source "$package")
+  src=$(deps_source "$package") || return
   rm -rf "$dest" && mkdir -p "$(dirname "$dest")" && cp -a "$src" "$dest"
+}
+
+# The Debian version of an unpacked source (its changelog's first entry), as 2.26.5+dfsg-1.
+deps_source_version() {
+  local src
+  src=$(deps_source "$1")
+  sed -n '1s/^[^ ]* (\([^)]*\)).*/\1/p' "$src/debian/changelog"
+}
+
+# What a library of the cache was built by: a hash of its build function with the target's shared
+# build steps and flags (deps_target_recipe), the target's compiler version (deps_target_compiler),
+# the source's version, and the stamps of the libraries built before it that it builds against.
+deps_stamp_text() {  # <prefix> <package> <build function> [dependency packages...]
+  local prefix=$1 package=$2 build=$3 dep
+  shift 3
+  echo "recipe $({ declare -f "$build"; deps_target_recipe; } | sha256sum | cut -d' ' -f1)"
+  echo "compiler $(deps_target_compiler)"
+  echo "source $package $(deps_source_version "$package")"
+  for dep in "$@"; do
+    [ -f "$prefix/.stamp-$dep" ] || { echo "cross_deps: $package needs $dep built first" >&2; return 1; }
+    echo "with $dep $(sha256sum <"$prefix/.stamp-$dep" | cut -d' ' -f1)"
+  done
+}
+
+# deps_library <prefix> <package> <build function> [dependency packages...]: builds and installs
+# the library with `<build function> <prefix>` unless its stamp says that the same recipe,
+# compiler, source and dependencies built what the prefix holds. The stamp goes before the build
+# starts and is written only once the install has passed, so that an interrupted build is built
+# again rather than taken for done.
+deps_library() {
+  local prefix=$1 package=$2 build=$3 stamp=$1/.stamp-$2 want
+  want=$(deps_stamp_text "$@")
+  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
+    return 0
+  fi
+  echo "cross_deps: $(basename "$prefix"): building $package" >&2
+  rm -f "$stamp"
+  # Under `set -e` (tools/cross_deps.sh) a failing step ends the run here; where the caller has
+  # none, the build functions stop at their first failing step and say so.
+  "$build" "$prefix"
+  local status=$?
+  if [ $status -ne 0 ]; then
+    echo "cross_deps: $(basename "$prefix"): $package failed" >&2
+    return $status
+  fi
+  printf '%s\n' "$want" >"$stamp.part" && mv "$stamp.part" "$stamp"
 }
