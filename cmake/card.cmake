@@ -112,19 +112,27 @@ function(snowcard_add_web_card name set_dir common out)
   add_executable(${name} ${PROJECT_SOURCE_DIR}/runtime/platform/web_main.cpp ${out})
   target_link_libraries(${name} PRIVATE snowcard_app snowcard_platform_sdl)
   set_target_properties(${name} PROPERTIES SUFFIX .html LINK_DEPENDS ${shell})
+  add_dependencies(${name} snowcard_web_page_shell)
   target_link_options(${name} PRIVATE ${SNOWCARD_WEB_LINK_OPTIONS} --shell-file ${shell})
   set_property(GLOBAL APPEND PROPERTY SNOWCARD_CARDS ${name})
 endfunction()
 
-# The page around the program, with the carried font's licence text in its source.
+# The page around the program, with the carried font's licence text in its source: written by a
+# build step (cmake/web_page_shell.cmake), so that an edited web_page.html reaches the next build.
+# The cards depend on the target snowcard_web_page_shell, and relink when the page changes.
 function(snowcard_web_page_shell result)
   set(shell ${PROJECT_BINARY_DIR}/web_page.html)
-  if(NOT EXISTS ${shell} OR ${PROJECT_SOURCE_DIR}/runtime/platform/web_page.html IS_NEWER_THAN ${shell})
-    file(READ ${PROJECT_SOURCE_DIR}/runtime/platform/web_page.html page)
-    file(READ ${SNOWCARD_EMBEDDED_FONT_LICENCE} licence)
-    string(REPLACE "</" "<\\/" licence "${licence}")
-    string(REPLACE "@FONT_LICENCE@" "${licence}" page "${page}")
-    file(WRITE ${shell} "${page}")
+  if(NOT TARGET snowcard_web_page_shell)
+    set(page ${PROJECT_SOURCE_DIR}/runtime/platform/web_page.html)
+    set(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/web_page_shell.cmake)
+    add_custom_command(
+      OUTPUT ${shell}
+      COMMAND ${CMAKE_COMMAND} -DPAGE=${page} -DLICENCE=${SNOWCARD_EMBEDDED_FONT_LICENCE} -DOUT=${shell}
+              -P ${script}
+      DEPENDS ${page} ${SNOWCARD_EMBEDDED_FONT_LICENCE} ${script}
+      COMMENT "Writing the web page around the program"
+      VERBATIM)
+    add_custom_target(snowcard_web_page_shell DEPENDS ${shell})
   endif()
   set(${result} ${shell} PARENT_SCOPE)
 endfunction()
