@@ -114,7 +114,7 @@ deps_enable_sources() {
   written=$(deps_deb_src_write "$apt") || return 1
   [ -n "$written" ] || return 0
   if ! deps_apt_update; then
-    echo "cross_deps: apt-get update failed with the deb-src entries in $(echo $written); they are removed" >&2
+    echo "cross_deps: apt-get update failed with the deb-src entries in ${written//$'\n'/ }; they are removed" >&2
     local f
     while read -r f; do deps_as_root rm -f "$f"; done <<<"$written"
     return 1
