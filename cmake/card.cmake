@@ -25,15 +25,11 @@ function(snowcard_card_data name set_dir common out)
   # picks the folder's own words, picture and tune by their names.
   file(GLOB folder_files LIST_DIRECTORIES false ${set_dir}/*)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${set_dir})
-  # A cross build runs the embedder of the native build that SNOWCARD_HOST_TOOLS names.
-  set(embed snowcard_embed)
-  if(SNOWCARD_HOST_TOOLS)
-    set(embed ${SNOWCARD_HOST_TOOLS}/snowcard_embed)
-  endif()
+  # In a cross build, snowcard_embed is the native build's (SNOWCARD_HOST_BUILD).
   add_custom_command(
     OUTPUT ${out}
-    COMMAND ${embed} --folder ${set_dir} --common ${common} --out ${out}
-    DEPENDS ${embed} ${folder_files} ${common}/background.j2k ${common}/music.mod ${common}/icon.png
+    COMMAND snowcard_embed --folder ${set_dir} --common ${common} --out ${out}
+    DEPENDS snowcard_embed ${folder_files} ${common}/background.j2k ${common}/music.mod ${common}/icon.png
     COMMENT "Embedding the assets of ${name}"
     VERBATIM)
 endfunction()
@@ -105,7 +101,7 @@ endfunction()
 # The card as one web page, <name>.html: the same program and data area, the page's own entry
 # point and loop (runtime/platform/web_main.cpp), and everything in the one file (the WebAssembly
 # and the data in base64), so that it runs opened from disk and loads nothing. The embedder runs
-# from the native build named by SNOWCARD_HOST_TOOLS.
+# from the native build named by SNOWCARD_HOST_BUILD.
 function(snowcard_add_web_card name set_dir common out)
   snowcard_card_data(${name} ${set_dir} ${common} ${out})
   snowcard_web_page_shell(shell)
