@@ -28,8 +28,14 @@ deps_target_recipe() {
   declare -p web_flags
 }
 deps_target_compiler() {
-  [ -n "${web_emcc_version:-}" ] || web_emcc_version=$(emcc --version | head -n 1)
+  [ -n "${web_emcc_version:-}" ] || web_emcc_version=$(web_compilers)
   echo "$web_emcc_version"
+}
+# emcc's version line names emscripten's own version only: the clang under it and Debian's
+# revision of the package are named too.
+web_compilers() {
+  echo "$(emcc --version | head -n 1); $(emcc -v 2>&1 | grep -m 1 'clang version');" \
+    "$(dpkg-query -W -f='${Package} ${Version}' emscripten 2>/dev/null)"
 }
 
 # The versions that SDL's configure checks hold for: "libsdl2 <source version>, emscripten <version>".
@@ -123,7 +129,7 @@ web_libmodplug() {
 deps_build_web() {
   local prefix=$1
   web_toolchain
-  web_emcc_version=$(emcc --version | head -n 1)
+  web_emcc_version=$(web_compilers)
   mkdir -p "$web_build"
   deps_library "$prefix" zlib web_zlib
   deps_library "$prefix" libpng1.6 web_libpng zlib

@@ -25,8 +25,12 @@ deps_target_compiler() {
   [ -n "${windows_compilers_version:-}" ] || windows_compilers_version=$(windows_compilers)
   echo "$windows_compilers_version"
 }
+# Debian's MinGW-w64 compilers name themselves "12-posix" whatever the release: the packages'
+# versions (with the Windows headers and runtime) are named too.
 windows_compilers() {
-  echo "$("$windows_triplet-gcc-posix" --version | head -n 1); $("$windows_triplet-g++-posix" --version | head -n 1)"
+  echo "$("$windows_triplet-gcc-posix" --version | head -n 1); $("$windows_triplet-g++-posix" --version | head -n 1);" \
+    "$(dpkg-query -W -f='${Package} ${Version}; ' gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix \
+      mingw-w64-x86-64-dev 2>/dev/null)"
 }
 
 # Configures, builds and installs one CMake project, out of its (shared, untouched) source folder.
