@@ -25,15 +25,11 @@ function(snowcard_card_data name set_dir common out)
   # picks the folder's own words, picture and tune by their names.
   file(GLOB folder_files LIST_DIRECTORIES false ${set_dir}/*)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${set_dir})
-  # A cross build runs the embedder of the native build that SNOWCARD_HOST_TOOLS names.
-  set(embed snowcard_embed)
-  if(SNOWCARD_HOST_TOOLS)
-    set(embed ${SNOWCARD_HOST_TOOLS}/snowcard_embed)
-  endif()
+  # In a cross build, snowcard_embed is the native build's (SNOWCARD_HOST_BUILD).
   add_custom_command(
     OUTPUT ${out}
-    COMMAND ${embed} --folder ${set_dir} --common ${common} --out ${out}
-    DEPENDS ${embed} ${folder_files} ${common}/background.j2k ${common}/music.mod ${common}/icon.png
+    COMMAND snowcard_embed --folder ${set_dir} --common ${common} --out ${out}
+    DEPENDS snowcard_embed ${folder_files} ${common}/background.j2k ${common}/music.mod ${common}/icon.png
     COMMENT "Embedding the assets of ${name}"
     VERBATIM)
 endfunction()
@@ -105,26 +101,34 @@ endfunction()
 # The card as one web page, <name>.html: the same program and data area, the page's own entry
 # point and loop (runtime/platform/web_main.cpp), and everything in the one file (the WebAssembly
 # and the data in base64), so that it runs opened from disk and loads nothing. The embedder runs
-# from the native build named by SNOWCARD_HOST_TOOLS.
+# from the native build named by SNOWCARD_HOST_BUILD.
 function(snowcard_add_web_card name set_dir common out)
   snowcard_card_data(${name} ${set_dir} ${common} ${out})
   snowcard_web_page_shell(shell)
   add_executable(${name} ${PROJECT_SOURCE_DIR}/runtime/platform/web_main.cpp ${out})
   target_link_libraries(${name} PRIVATE snowcard_app snowcard_platform_sdl)
   set_target_properties(${name} PROPERTIES SUFFIX .html LINK_DEPENDS ${shell})
+  add_dependencies(${name} snowcard_web_page_shell)
   target_link_options(${name} PRIVATE ${SNOWCARD_WEB_LINK_OPTIONS} --shell-file ${shell})
   set_property(GLOBAL APPEND PROPERTY SNOWCARD_CARDS ${name})
 endfunction()
 
-# The page around the program, with the carried font's licence text in its source.
+# The page around the program, with the carried font's licence text in its source: written by a
+# build step (cmake/web_page_shell.cmake), so that an edited web_page.html reaches the next build.
+# The cards depend on the target snowcard_web_page_shell, and relink when the page changes.
 function(snowcard_web_page_shell result)
   set(shell ${PROJECT_BINARY_DIR}/web_page.html)
-  if(NOT EXISTS ${shell} OR ${PROJECT_SOURCE_DIR}/runtime/platform/web_page.html IS_NEWER_THAN ${shell})
-    file(READ ${PROJECT_SOURCE_DIR}/runtime/platform/web_page.html page)
-    file(READ ${SNOWCARD_EMBEDDED_FONT_LICENCE} licence)
-    string(REPLACE "</" "<\\/" licence "${licence}")
-    string(REPLACE "@FONT_LICENCE@" "${licence}" page "${page}")
-    file(WRITE ${shell} "${page}")
+  if(NOT TARGET snowcard_web_page_shell)
+    set(page ${PROJECT_SOURCE_DIR}/runtime/platform/web_page.html)
+    set(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/web_page_shell.cmake)
+    add_custom_command(
+      OUTPUT ${shell}
+      COMMAND ${CMAKE_COMMAND} -DPAGE=${page} -DLICENCE=${SNOWCARD_EMBEDDED_FONT_LICENCE} -DOUT=${shell}
+              -P ${script}
+      DEPENDS ${page} ${SNOWCARD_EMBEDDED_FONT_LICENCE} ${script}
+      COMMENT "Writing the web page around the program"
+      VERBATIM)
+    add_custom_target(snowcard_web_page_shell DEPENDS ${shell})
   endif()
   set(${result} ${shell} PARENT_SCOPE)
 endfunction()

@@ -2,8 +2,8 @@
 # tests of the font service taking a face from memory): Liberation Serif Regular from Debian's
 # fonts-liberation2, packed whole with the card's LZMA packer, and its licence text (the package's
 # copyright file, which holds the SIL Open Font License 1.1). Library: snowcard_embedded_font,
-# built only where something links it. SNOWCARD_HOST_TOOLS names a native build's folder of
-# tools when this build cannot run its own (a cross build).
+# built only where something links it. A cross build packs it with the native build's packer
+# (SNOWCARD_HOST_BUILD).
 set(SNOWCARD_EMBEDDED_FONT /usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf
     CACHE FILEPATH "The font file the programs carry where the system offers no font")
 set(SNOWCARD_EMBEDDED_FONT_LICENCE /usr/share/doc/fonts-liberation2/copyright
@@ -19,17 +19,11 @@ function(snowcard_add_embedded_font)
     endif()
   endforeach()
   set(out ${PROJECT_BINARY_DIR}/embedded_font_data.cpp)
-  if(SNOWCARD_HOST_TOOLS)
-    set(tool ${SNOWCARD_HOST_TOOLS}/snowcard_embed_font)
-    set(tool_dep ${tool})
-  else()
-    set(tool $<TARGET_FILE:snowcard_embed_font>)
-    set(tool_dep snowcard_embed_font)
-  endif()
   add_custom_command(
     OUTPUT ${out}
-    COMMAND ${tool} --font ${SNOWCARD_EMBEDDED_FONT} --licence ${SNOWCARD_EMBEDDED_FONT_LICENCE} --out ${out}
-    DEPENDS ${tool_dep} ${SNOWCARD_EMBEDDED_FONT} ${SNOWCARD_EMBEDDED_FONT_LICENCE}
+    COMMAND snowcard_embed_font --font ${SNOWCARD_EMBEDDED_FONT} --licence ${SNOWCARD_EMBEDDED_FONT_LICENCE}
+            --out ${out}
+    DEPENDS snowcard_embed_font ${SNOWCARD_EMBEDDED_FONT} ${SNOWCARD_EMBEDDED_FONT_LICENCE}
     COMMENT "Packing the carried font face"
     VERBATIM)
   add_library(snowcard_embedded_font STATIC EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/runtime/platform/embedded_font.cpp

@@ -1,7 +1,7 @@
 # The Windows build of the cards (cross-built with cmake/mingw-w64.cmake): one static .exe per card.
 #   SNOWCARD_WINDOWS_PREFIX  the libraries built by `tools/cross_deps.sh windows`
 #   SNOWCARD_HOST_BUILD      a native build of this project, whose tools (snowcard_embed, the icon
-#                            makers, paint) make the cards' data and resources
+#                            makers, paint) make the cards' data and resources (CMakeLists.txt)
 # Differences from the Linux build: static libraries and a static C and C++ runtime (the .exe needs
 # only Windows' own DLLs); the GUI subsystem (no console window when double-clicked); resources
 # for the icon, the version and a manifest (per-monitor dpi aware, Windows 10 and 11 supported).
@@ -9,11 +9,6 @@ if(NOT SNOWCARD_WINDOWS_PREFIX OR NOT EXISTS ${SNOWCARD_WINDOWS_PREFIX}/lib/libS
   message(FATAL_ERROR "SNOWCARD_WINDOWS_PREFIX: the folder `tools/cross_deps.sh windows` names (it holds "
                       "lib/libSDL2.a); tools/package.sh windows sets it")
 endif()
-if(NOT SNOWCARD_HOST_BUILD OR NOT EXISTS ${SNOWCARD_HOST_BUILD}/host_tools.cmake)
-  message(FATAL_ERROR "SNOWCARD_HOST_BUILD: a native build of this project with its tools built "
-                      "(host_tools.cmake); tools/package.sh windows sets it")
-endif()
-include(${SNOWCARD_HOST_BUILD}/host_tools.cmake)
 
 set(windows_prefix ${SNOWCARD_WINDOWS_PREFIX})
 set(windows_lib ${windows_prefix}/lib)

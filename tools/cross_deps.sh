@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the libraries of one cross target from Debian's source packages into its cache folder,
-# once: `bash tools/cross_deps.sh web|windows` echoes the folder (its include/ and lib/ hold the
-# libraries) on its last line. A second run with the cache in place does nothing.
+# Builds the libraries of one cross target from Debian's source packages into its cache folder:
+# `bash tools/cross_deps.sh web|windows` echoes the folder (its include/ and lib/ hold the
+# libraries) on its last line. A library whose stamp matches (the same build steps, compiler and
+# source version) is not built again, so a second run with the cache in place does nothing.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/deps/common.sh"
@@ -13,6 +14,7 @@ case "$target" in
 esac
 prefix=$SNOWCARD_CACHE/$target
 mkdir -p "$prefix"
-# Each target's file defines deps_build_<target> <prefix>, which skips what the prefix holds.
+# Each target's file defines deps_build_<target> <prefix>, which builds each library with
+# deps_library (tools/deps/common.sh).
 "deps_build_$target" "$prefix"
 echo "$prefix"

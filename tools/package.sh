@@ -7,38 +7,46 @@
 #   tools/package.sh web [<name> <folder>]   the same cards as web pages, out/<name>.html (tools/web.sh)
 #   tools/package.sh windows [<name> <folder>]   the same cards as Windows programs: one .exe each
 #                                       (snowcard-a.exe, snowcard-b.exe, or <name>.exe with '-' for '_')
-# Options first: --out DIR (where the files go, default out/), --build DIR (the build folder).
+# Options, before or after the rest: --out DIR (where the files go, default out/), --build DIR (the
+# build folder), and for web and windows --host DIR (a native build of this project whose tools the
+# cross build runs, built there as needed; without it the cross build makes a native build of its own).
 # SNOWCARD_PACKAGE_CONTACT="Your Name <you@example.org>" in the environment names you as the maintainer.
 # An asset that breaks a rule stops the build with the file, the rule and the figure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-if [ "${1:-}" = web ]; then
-  shift
-  exec bash "$root/tools/web.sh" "$@"
-fi
-out=$root/out
-build=
-
 usage() {
-  sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//' >&2
+  awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0" >&2
   exit 2
 }
 
-while [ $# -gt 0 ] && [ "${1#--}" != "$1" ]; do
-  [ $# -ge 2 ] || usage
+out=$root/out build='' host=''
+args=()
+while [ $# -gt 0 ]; do
   case $1 in
-    --out) out=$(realpath -m "$2") ;;
-    --build) build=$(realpath -m "$2") ;;
-    *) usage ;;
+    --out | --build | --host)
+      [ $# -ge 2 ] || usage
+      case $1 in
+        --out) out=$(realpath -m "$2") ;;
+        --build) build=$(realpath -m "$2") ;;
+        --host) host=$(realpath -m "$2") ;;
+      esac
+      shift 2
+      ;;
+    --*) usage ;;
+    *) args+=("$1"); shift ;;
   esac
-  shift 2
 done
+set -- ${args[@]+"${args[@]}"}
 
-if [ "${1:-}" = windows ]; then
+if [ "${1:-}" = web ] || [ "${1:-}" = windows ]; then
+  target=$1
   shift
   [ $# -eq 0 ] || [ $# -eq 2 ] || usage
-  exec bash "$root/tools/package_windows.sh" --out "$out" ${build:+--build "$build"} "$@"
+  script=$root/tools/web.sh
+  [ "$target" = web ] || script=$root/tools/package_windows.sh
+  exec bash "$script" --out "$out" ${build:+--build "$build"} ${host:+--host "$host"} "$@"
 fi
+[ -z "$host" ] || usage  # the Debian packages build their own tools
 
 case $# in
   0)
@@ -65,7 +73,7 @@ if [ -n "${SNOWCARD_PACKAGE_CONTACT:-}" ]; then
 fi
 
 bash "$root/tools/setup.sh"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${configure[@]}" >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${configure[@]+"${configure[@]}"} >/dev/null
 # shellcheck disable=SC2086 # the card names are plain words
 if ! cmake --build "$build" -j"$(nproc)" --target ${cards//;/ }; then
   echo "package: the card was not built (an asset that breaks a rule is named above, with the rule)" >&2

@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # The Windows side of tools/package.sh: cross-builds cards as static 64-bit .exe files with
 # Debian's MinGW-w64, stripped, into the output folder.
-#   package_windows.sh --out DIR [--build DIR] [<name> <folder>]
+#   package_windows.sh --out DIR [--build DIR] [--host DIR] [<name> <folder>]
 # The libraries come from tools/cross_deps.sh windows (built once into ~/.cache/snowcard/windows);
-# the build's own tools (the data embedder, the icon makers) from a native build in <build>/host.
+# the build's own tools (the data embedder, the font packer, the icon makers, paint) from the
+# native build of this project that --host names, built there as needed, else from one made in
+# <build>/host.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$root/out
-build=
+build='' host=''
 while [ $# -gt 0 ] && [ "${1#--}" != "$1" ]; do
   case $1 in
     --out) out=$(realpath -m "$2") ;;
     --build) build=$(realpath -m "$2") ;;
+    --host) host=$(realpath -m "$2") ;;
     *) echo "package_windows: unknown option $1" >&2; exit 2 ;;
   esac
   shift 2
@@ -34,12 +37,16 @@ fi
 bash "$root/tools/setup.sh"
 prefix=$(bash "$root/tools/cross_deps.sh" windows | tail -n 1)
 
-cmake -S "$root" -B "$build/host" -DCMAKE_BUILD_TYPE=Release -DSNOWCARD_TESTS=OFF -DSNOWCARD_BENCH=OFF >/dev/null
-cmake --build "$build/host" -j"$(nproc)" --target snowcard_embed snowcard_embed_font snowcard_desktop_icon snowcard_windows_icon paint \
+if [ -z "$host" ]; then
+  host=$build/host
+  cmake -S "$root" -B "$host" -DCMAKE_BUILD_TYPE=Release -DSNOWCARD_TESTS=OFF -DSNOWCARD_BENCH=OFF >/dev/null
+fi
+[ -f "$host/host_tools.cmake" ] || { echo "package: $host: not a configured native build of this project" >&2; exit 1; }
+cmake --build "$host" -j"$(nproc)" --target snowcard_embed snowcard_embed_font snowcard_desktop_icon snowcard_windows_icon paint \
   >/dev/null
 
 cmake -S "$root" -B "$build/cards" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DSNOWCARD_WINDOWS_PREFIX="$prefix" -DSNOWCARD_HOST_BUILD="$build/host" \
+  -DCMAKE_BUILD_TYPE=Release -DSNOWCARD_WINDOWS_PREFIX="$prefix" -DSNOWCARD_HOST_BUILD="$host" \
   ${SNOWCARD_WERROR:+-DSNOWCARD_WERROR=ON} "${configure[@]}" >/dev/null
 # shellcheck disable=SC2086 # the card names are plain words
 if ! cmake --build "$build/cards" -j"$(nproc)" --target $cards; then

@@ -3,8 +3,11 @@
 # unit tests and a whole 1920-frame card run under AddressSanitizer, UBSan and LeakSanitizer, the
 # threaded ones under ThreadSanitizer, bounded fuzzing runs of the data-block decoder, the
 # unpacker and the picture loader, then the whole suite (unit and Xvfb tests) in the normal build,
-# then the web page built with Debian's emscripten and run in headless Chromium (tests/web/run.sh;
-# the first run builds the page's libraries from Debian's sources into ~/.cache/snowcard/web).
+# then the Windows cards cross-built with MinGW-w64 and run under Wine on Xvfb (tests/windows/run.sh),
+# then the web page built with Debian's emscripten and run in headless Chromium (tests/web/run.sh).
+# Both cross builds run the normal build's own tools (the data embedder, the font packer, the icon
+# makers); the first run builds their libraries from Debian's sources into ~/.cache/snowcard/windows
+# and ~/.cache/snowcard/web, and later runs build a library again only when its stamp differs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -32,7 +35,8 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNOWCARD_WERROR=ON >/dev
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
-# The Windows cards: cross-built with MinGW-w64 and run under Wine on Xvfb.
+# The Windows cards, cross-built with MinGW-w64 and run under Wine on Xvfb, and the web pages;
+# both cross builds take their tools from build/.
 bash tests/windows/run.sh build
 
 bash tests/web/run.sh build

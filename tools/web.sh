@@ -4,41 +4,64 @@
 #   tools/web.sh                    out/snowcard-a.html and out/snowcard-b.html
 #   tools/web.sh <name> <folder>    out/<name>.html ('-' for '_') from a folder holding flakes.png and
 #                                   banner.png, under the rules of the native own card
-# Options first: --out DIR (default out/). Installs what it needs (Debian's emscripten among it),
-# builds the libraries once into ~/.cache/snowcard/web (tools/cross_deps.sh web), the build's own
-# tools natively in build-host/, the pages in build-web/ (build-web-card/ for an own card).
+# Options, before or after the rest: --out DIR (default out/), --build DIR (the pages' build folder,
+# default build-web/, build-web-card/ for an own card), --host DIR (a native build of this project
+# whose tools, the asset embedder and the font packer, the build runs; they are built there as
+# needed; default build-host/, made here). Installs what it needs (Debian's emscripten among it)
+# and builds the libraries into ~/.cache/snowcard/web (tools/cross_deps.sh web).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-out=$root/out
-if [ "${1:-}" = --out ]; then
-  out=$(realpath -m "$2")
-  shift 2
-fi
+usage() {
+  awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0" >&2
+  exit 2
+}
+
+out=$root/out build='' host=''
+args=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --out | --build | --host)
+      [ $# -ge 2 ] || usage
+      case $1 in
+        --out) out=$(realpath -m "$2") ;;
+        --build) build=$(realpath -m "$2") ;;
+        --host) host=$(realpath -m "$2") ;;
+      esac
+      shift 2
+      ;;
+    --*) usage ;;
+    *) args+=("$1"); shift ;;
+  esac
+done
+set -- ${args[@]+"${args[@]}"}
 
 configure=()
 case $# in
-  0) build=$root/build-web cards=(snowcard_a snowcard_b) ;;
+  0) build=${build:-$root/build-web} cards=(snowcard_a snowcard_b) ;;
   2)
     [ -d "$2" ] || { echo "web: $2: no such folder" >&2; exit 1; }
-    build=$root/build-web-card cards=("$1")
+    build=${build:-$root/build-web-card} cards=("$1")
     configure=("-DSNOWCARD_CARD=$1:$(realpath "$2")")
     ;;
-  *) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+  *) usage ;;
 esac
 
 bash "$root/tools/setup.sh"
 prefix=$(bash "$root/tools/cross_deps.sh" web | tail -n 1)
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
-# The asset embedder and the font packer run on this machine.
-cmake -S "$root" -B "$root/build-host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSNOWCARD_TESTS=OFF \
-  -DSNOWCARD_BENCH=OFF >/dev/null
-cmake --build "$root/build-host" -j"$(nproc)" --target snowcard_embed snowcard_embed_font
+# The asset embedder and the font packer run on this machine, from a native build.
+if [ -z "$host" ]; then
+  host=$root/build-host
+  cmake -S "$root" -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSNOWCARD_TESTS=OFF -DSNOWCARD_BENCH=OFF >/dev/null
+fi
+[ -f "$host/host_tools.cmake" ] || { echo "web: $host: not a configured native build of this project" >&2; exit 1; }
+cmake --build "$host" -j"$(nproc)" --target snowcard_embed snowcard_embed_font
 
 flags="-Oz -DNDEBUG"
 emcmake cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DCMAKE_C_FLAGS_MINSIZEREL="$flags" -DCMAKE_CXX_FLAGS_MINSIZEREL="$flags" -DCMAKE_EXE_LINKER_FLAGS_MINSIZEREL=-Oz \
-  -DSNOWCARD_WEB_PREFIX="$prefix" -DSNOWCARD_HOST_TOOLS="$root/build-host/assets/embed" "${configure[@]}" >/dev/null
+  -DSNOWCARD_WEB_PREFIX="$prefix" -DSNOWCARD_HOST_BUILD="$host" ${configure[@]+"${configure[@]}"} >/dev/null
 if ! cmake --build "$build" -j"$(nproc)" --target "${cards[@]}"; then
   echo "web: the page was not built (an asset that breaks a rule is named above, with the rule)" >&2
   exit 1

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The web pages' tests: builds the pages (tools/web.sh), then drives cards A's and B's pages in
-# headless Chromium (tests/web/page_test.mjs) with the native build's checkers and libmodplug's own
-# rendering of the module as the references. Usage: tests/web/run.sh <native build folder>
+# The web pages' tests: builds the pages (tools/web.sh, with the native build's own tools), then
+# drives cards A's and B's pages in headless Chromium (tests/web/page_test.mjs) with the native
+# build's checkers and libmodplug's own rendering of the module as the references.
+# Usage: tests/web/run.sh <native build folder>
 # [harness options: --viewports WxH,... --bench FILE]. puppeteer-core comes from npm at the version package-lock.json names, kept in
 # ~/.cache/snowcard/web-node; no browser is downloaded (Debian's chromium is used).
 set -euo pipefail
@@ -15,7 +16,7 @@ command -v node >/dev/null || deps_install nodejs
 command -v npm >/dev/null || deps_install npm
 
 pages=$native/web-pages
-bash "$root/tools/web.sh" --out "$pages"
+bash "$root/tools/web.sh" --out "$pages" --host "$native"
 cmake --build "$native" -j"$(nproc)" --target background_check banner_check words_check snow_check module_to_wav >/dev/null
 
 # The harness and its locked modules, installed once per lock file.

@@ -1,4 +1,5 @@
-# SDL2 2.26.5's configure checks under Debian's emscripten 3.1.6, written by tools/deps/web.sh.
+# SDL2's configure checks under Debian's emscripten, written by tools/deps/web.sh for:
+# versions: libsdl2 2.26.5+dfsg-1, emscripten 3.1.6
 set(HAVE_ABS "1" CACHE INTERNAL "")
 set(HAVE_ACOS "1" CACHE INTERNAL "")
 set(HAVE_ACOSF "1" CACHE INTERNAL "")
