@@ -50,8 +50,8 @@ void make_assets(const CardData& data) {
   prepare_flake_and_banner_sprites(data);
   // The greeting words; the font's size in pixels follows the desktop's text dpi.
   font_load(font_words, "Times", word_font_points);
-  make_text_sprite(sprite_happy, data.happy_word, happy_width, word_height, make_rgba(255, 0, 0, 255));
-  make_text_sprite(sprite_holidays, data.holidays_word, holidays_width, word_height, make_rgba(0, 255, 0, 255));
+  make_text_sprite(sprite_odd_word, data.odd_word, odd_word_width, word_height, make_rgba(255, 0, 0, 255));
+  make_text_sprite(sprite_even_word, data.even_word, even_word_width, word_height, make_rgba(0, 255, 0, 255));
 }
 
 void draw_background() {
@@ -81,11 +81,11 @@ void release_services() {
 
 WordPlacement greeting_word(int music_row, int screen_width, int screen_height) {
   if (music_row % 2 != 0) {
-    const CardPoint at = happy_position(screen_width, screen_height);
-    return {sprite_happy, at.x, at.y};
+    const CardPoint at = odd_word_position(screen_width, screen_height);
+    return {sprite_odd_word, at.x, at.y};
   }
-  const CardPoint at = holidays_position(screen_width, screen_height);
-  return {sprite_holidays, at.x, at.y};
+  const CardPoint at = even_word_position(screen_width, screen_height);
+  return {sprite_even_word, at.x, at.y};
 }
 
 const CardState& card_state() { return card; }

@@ -24,6 +24,6 @@ struct CardData {
   std::size_t banner_length = 0;
   std::size_t icon_length = 0;
   // The greeting words, UTF-8: sprite 5's, shown on odd music rows, and sprite 6's.
-  std::string_view happy_word = standard_happy_word;
-  std::string_view holidays_word = standard_holidays_word;
+  std::string_view odd_word = standard_odd_word;
+  std::string_view even_word = standard_even_word;
 };

@@ -6,8 +6,8 @@
 // Object numbers. Making an object under a used number replaces it, so these never overlap
 // within one kind.
 inline constexpr int sprite_first_flake = 0;  // sprites 0 to 4: the snowflake tiles
-inline constexpr int sprite_happy = 5;
-inline constexpr int sprite_holidays = 6;
+inline constexpr int sprite_odd_word = 5;
+inline constexpr int sprite_even_word = 6;
 inline constexpr int sprite_banner = 11;
 inline constexpr int sprite_background = 1000;
 inline constexpr int image_first_tile = 1;  // image k + 1 holds tile k
@@ -29,14 +29,14 @@ inline constexpr int flake_sheet_height = flake_tile_size;
 inline constexpr int banner_width = 550;
 inline constexpr int banner_height = 118;
 inline constexpr int banner_bottom_gap = 2;  // rows of screen left below the banner
-inline constexpr int happy_width = 256;
-inline constexpr int holidays_width = 310;
+inline constexpr int odd_word_width = 256;
+inline constexpr int even_word_width = 310;
 inline constexpr int word_height = 80;
 inline constexpr int word_font_points = 50;
 // The greeting words a card shows unless its folder brings its own (UTF-8): the odd-row word in
 // sprite 5, the even-row word in sprite 6.
-inline constexpr const char* standard_happy_word = " Happy";
-inline constexpr const char* standard_holidays_word = "Holidays !!!";
+inline constexpr const char* standard_odd_word = " Happy";
+inline constexpr const char* standard_even_word = "Holidays !!!";
 
 // Positions of top-left corners. Halves of the screen truncate toward zero, so a screen of odd
 // size puts the picture half a pixel left of (or above) its centre.
@@ -50,11 +50,11 @@ constexpr CardPoint background_position(int screen_width, int screen_height) {
   return {screen_width / 2 - picture_width / 2, screen_height / 2 - picture_height / 2};
 }
 // " Happy" in the picture's bottom-left corner, "Holidays !!!" in its bottom-right corner.
-constexpr CardPoint happy_position(int screen_width, int screen_height) {
+constexpr CardPoint odd_word_position(int screen_width, int screen_height) {
   return {screen_width / 2 - picture_width / 2, screen_height / 2 + picture_height / 2 - word_height};
 }
-constexpr CardPoint holidays_position(int screen_width, int screen_height) {
-  return {screen_width / 2 + picture_width / 2 - holidays_width, screen_height / 2 + picture_height / 2 - word_height};
+constexpr CardPoint even_word_position(int screen_width, int screen_height) {
+  return {screen_width / 2 + picture_width / 2 - even_word_width, screen_height / 2 + picture_height / 2 - word_height};
 }
 // The banner, centred across the bottom of the screen.
 constexpr CardPoint banner_position(int screen_width, int screen_height) {

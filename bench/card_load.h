@@ -31,8 +31,8 @@ inline void make_card_sprites() {
     sprite_create_from_pixels(sprite_first_flake + k, flake_tile_size, flake_tile_size,
                               picture(flake_tile_size, flake_tile_size, static_cast<std::uint8_t>(k)));
   }
-  sprite_create_from_pixels(sprite_happy, happy_width, word_height, picture(happy_width, word_height, 9));
-  sprite_create_from_pixels(sprite_holidays, holidays_width, word_height, picture(holidays_width, word_height, 10));
+  sprite_create_from_pixels(sprite_odd_word, odd_word_width, word_height, picture(odd_word_width, word_height, 9));
+  sprite_create_from_pixels(sprite_even_word, even_word_width, word_height, picture(even_word_width, word_height, 10));
   sprite_create_from_pixels(sprite_banner, banner_width, banner_height, picture(banner_width, banner_height, 11));
 }
 
@@ -43,7 +43,7 @@ inline void present_and_draw_frame(int frame, int w, int h) {
   screen_clear(0);
   sprite_draw(sprite_background, background_position(w, h).x, background_position(w, h).y);
   move_and_draw_flakes(frame, h);
-  sprite_draw_keyed(sprite_holidays, holidays_position(w, h).x, holidays_position(w, h).y);
+  sprite_draw_keyed(sprite_even_word, even_word_position(w, h).x, even_word_position(w, h).y);
   sprite_draw_keyed(sprite_banner, banner_position(w, h).x, banner_position(w, h).y);
 }
 

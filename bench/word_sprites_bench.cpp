@@ -33,8 +33,8 @@ class Screen {
 
 void make_words(bool load_font) {
   if (load_font) font_load(font_words, "Times", word_font_points);
-  make_text_sprite(sprite_happy, " Happy", happy_width, word_height, make_rgba(255, 0, 0, 255));
-  make_text_sprite(sprite_holidays, "Holidays !!!", holidays_width, word_height, make_rgba(0, 255, 0, 255));
+  make_text_sprite(sprite_odd_word, " Happy", odd_word_width, word_height, make_rgba(255, 0, 0, 255));
+  make_text_sprite(sprite_even_word, "Holidays !!!", even_word_width, word_height, make_rgba(0, 255, 0, 255));
 }
 
 void BM_WordsFirst(benchmark::State& state) {

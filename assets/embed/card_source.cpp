@@ -60,10 +60,10 @@ CardLayout lay_out_card(const CardFiles& files, std::span<const std::uint8_t> pa
   d.icon_length = files.icon.bytes.size();
   d.area = layout.area;
   if (words) {
-    layout.words.assign(words->happy.begin(), words->happy.end());
-    layout.words.insert(layout.words.end(), words->holidays.begin(), words->holidays.end());
-    d.happy_word = std::string_view(layout.words.data(), words->happy.size());
-    d.holidays_word = std::string_view(layout.words.data() + words->happy.size(), words->holidays.size());
+    layout.words.assign(words->odd_word.begin(), words->odd_word.end());
+    layout.words.insert(layout.words.end(), words->even_word.begin(), words->even_word.end());
+    d.odd_word = std::string_view(layout.words.data(), words->odd_word.size());
+    d.even_word = std::string_view(layout.words.data() + words->odd_word.size(), words->even_word.size());
   }
   return layout;
 }
@@ -106,8 +106,8 @@ std::string card_source_text(const CardFiles& files, const CardLayout& layout) {
   s += "    .icon_length = " + std::to_string(d.icon_length) + ",\n";
   // The standard words are the defaults of CardData: a card without its own sets nothing here.
   if (files.words) {
-    s += "    .happy_word = \"" + cpp_string_literal(d.happy_word) + "\",\n";
-    s += "    .holidays_word = \"" + cpp_string_literal(d.holidays_word) + "\",\n";
+    s += "    .odd_word = \"" + cpp_string_literal(d.odd_word) + "\",\n";
+    s += "    .even_word = \"" + cpp_string_literal(d.even_word) + "\",\n";
   }
   s += "};\n";
   return s;

@@ -60,7 +60,7 @@ struct Slot {
   const char* what;  // how the message names the word
   int room;          // the sprite's width
 };
-constexpr Slot slots[2] = {{"the odd-row word", happy_width}, {"the even-row word", holidays_width}};
+constexpr Slot slots[2] = {{"the odd-row word", odd_word_width}, {"the even-row word", even_word_width}};
 
 struct WordMeasure {
   bool measured = false;  // false: the font service would not draw it

@@ -12,8 +12,8 @@
 #include "runtime/platform/platform.h"
 
 struct GreetingWords {
-  std::string happy;     // line 1: sprite 5, shown on odd music rows
-  std::string holidays;  // line 2: sprite 6
+  std::string odd_word;   // line 1: sprite 5, shown on odd music rows
+  std::string even_word;  // line 2: sprite 6
 };
 
 struct WordsCheck {

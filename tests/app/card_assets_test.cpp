@@ -160,8 +160,8 @@ TEST_F(CardAssets, TheGreetingWordsAreRedAndGreenOnTransparentAndEachIsDrawnInIt
     int sprite, width, height;
     std::uint8_t r, g, b;
   };
-  for (const Word& w : {Word{sprite_happy, happy_width, word_height, 255, 0, 0},
-                        Word{sprite_holidays, holidays_width, word_height, 0, 255, 0}}) {
+  for (const Word& w : {Word{sprite_odd_word, odd_word_width, word_height, 255, 0, 0},
+                        Word{sprite_even_word, even_word_width, word_height, 0, 255, 0}}) {
     SCOPED_TRACE(testing::Message() << "sprite " << w.sprite);
     ASSERT_EQ(textures.count(w.sprite), 1u);
     const auto& t = textures.at(w.sprite);
@@ -182,11 +182,11 @@ TEST_F(CardAssets, TheGreetingWordsAreRedAndGreenOnTransparentAndEachIsDrawnInIt
   for (std::size_t p = 1; p < side.presented.size(); ++p) {
     const auto& draws = side.presented[p].draws;
     const auto word = std::find_if(draws.begin(), draws.end(), [](const platform::Quad& q) {
-      return q.texture == sprite_happy || q.texture == sprite_holidays;
+      return q.texture == sprite_odd_word || q.texture == sprite_even_word;
     });
     ASSERT_NE(word, draws.end()) << "picture " << p;
     // Which word shows follows the music's row (tested below); each has its own place.
-    const CardPoint at = word->texture == sprite_holidays ? holidays_position(1920, 1080) : happy_position(1920, 1080);
+    const CardPoint at = word->texture == sprite_even_word ? even_word_position(1920, 1080) : odd_word_position(1920, 1080);
     EXPECT_EQ(word->x, at.x);
     EXPECT_EQ(word->y, at.y);
     EXPECT_TRUE(word->keyed);
@@ -209,8 +209,8 @@ TEST(CardWithoutSound, EveryPictureShowsHolidays) {
   for (std::size_t p = 1; p < side.presented.size(); ++p) {
     int happy = 0, holidays = 0;
     for (const auto& q : side.presented[p].draws) {
-      happy += q.texture == sprite_happy;
-      holidays += q.texture == sprite_holidays;
+      happy += q.texture == sprite_odd_word;
+      holidays += q.texture == sprite_even_word;
     }
     ASSERT_EQ(happy, 0) << "picture " << p;
     ASSERT_EQ(holidays, 1) << "picture " << p;
@@ -230,8 +230,8 @@ class CardMusic : public testing::Test {
     side.worker_stepping(true);
     side.on_call = [this](platform::HeadlessPlatform& s, const std::string& call) {
       if (call == "clear" && s.clears == 2) {  // the assets are made: stand-ins for the words
-        sprite_create(sprite_happy, 4, 4, sprite_mode_alpha);
-        sprite_create(sprite_holidays, 4, 4, sprite_mode_alpha);
+        sprite_create(sprite_odd_word, 4, 4, sprite_mode_alpha);
+        sprite_create(sprite_even_word, 4, 4, sprite_mode_alpha);
         looping = true;  // the music starts right after this first picture
       }
       // Escape set in pass 300 is seen by the snapshot of pass 301, which only finishes the run.
@@ -275,11 +275,11 @@ TEST_F(CardMusic, EachPictureShowsTheWordOfTheRowTheMusicReported) {
     SCOPED_TRACE(testing::Message() << "pass " << pass << ", row " << rows[static_cast<std::size_t>(pass - 1)]);
     std::vector<int> words;
     for (const auto& q : side.presented[static_cast<std::size_t>(pass)].draws) {
-      if (q.texture == sprite_happy || q.texture == sprite_holidays) words.push_back(q.texture);
+      if (q.texture == sprite_odd_word || q.texture == sprite_even_word) words.push_back(q.texture);
     }
     ASSERT_EQ(words.size(), 1u);
-    EXPECT_EQ(words[0], rows[static_cast<std::size_t>(pass - 1)] % 2 != 0 ? sprite_happy : sprite_holidays);
-    (words[0] == sprite_happy ? happy : holidays) += 1;
+    EXPECT_EQ(words[0], rows[static_cast<std::size_t>(pass - 1)] % 2 != 0 ? sprite_odd_word : sprite_even_word);
+    (words[0] == sprite_odd_word ? happy : holidays) += 1;
   }
   EXPECT_GT(happy, 0);
   EXPECT_GT(holidays, 0);

@@ -32,7 +32,7 @@ class CardRun : public testing::Test {
   void make_layer_sprites_at_open() {
     side.on_call = [](HeadlessPlatform& s, const std::string& call) {
       if (call != "clear" || s.clears != 2) return;
-      for (int n : {sprite_background, sprite_happy, sprite_holidays, sprite_banner}) {
+      for (int n : {sprite_background, sprite_odd_word, sprite_even_word, sprite_banner}) {
         sprite_create(n, 4, 4, sprite_mode_alpha);
       }
     };
@@ -72,7 +72,7 @@ struct LayerCase {
   const char* name;
   int width, height;
   int background_x, background_y;
-  int holidays_x, holidays_y;
+  int even_word_x, even_word_y;
   int banner_x, banner_y;
 };
 
@@ -90,7 +90,7 @@ TEST_P(CardLayers, EveryPictureDrawsBackgroundWordAndBannerInPlace) {
     const auto& draws = side.presented[static_cast<std::size_t>(picture)].draws;
     std::vector<Quad> layers;
     std::copy_if(draws.begin(), draws.end(), std::back_inserter(layers), [](const Quad& q) {
-      return q.texture == sprite_background || q.texture == sprite_happy || q.texture == sprite_holidays ||
+      return q.texture == sprite_background || q.texture == sprite_odd_word || q.texture == sprite_even_word ||
              q.texture == sprite_banner;
     });
     ASSERT_EQ(layers.size(), 3u);
@@ -99,9 +99,9 @@ TEST_P(CardLayers, EveryPictureDrawsBackgroundWordAndBannerInPlace) {
     EXPECT_EQ(layers[0].y, c.background_y);
     EXPECT_FALSE(layers[0].keyed);
     // No music plays, so the word is "Holidays !!!" in every picture.
-    EXPECT_EQ(layers[1].texture, sprite_holidays);
-    EXPECT_EQ(layers[1].x, c.holidays_x);
-    EXPECT_EQ(layers[1].y, c.holidays_y);
+    EXPECT_EQ(layers[1].texture, sprite_even_word);
+    EXPECT_EQ(layers[1].x, c.even_word_x);
+    EXPECT_EQ(layers[1].y, c.even_word_y);
     EXPECT_TRUE(layers[1].keyed);
     EXPECT_EQ(layers[2].texture, sprite_banner);
     EXPECT_EQ(layers[2].x, c.banner_x);
@@ -145,7 +145,7 @@ TEST_F(CardRun, SnowLiesBetweenBackgroundAndWordInFlakeOrderWithoutTheCulled) {
   });
   side.on_call = [](HeadlessPlatform& s, const std::string& call) {
     if (call == "clear" && s.clears == 2) {  // after the assets: a failed load would empty a stand-in
-      for (int n : {sprite_background, sprite_happy, sprite_holidays, sprite_banner}) {
+      for (int n : {sprite_background, sprite_odd_word, sprite_even_word, sprite_banner}) {
         sprite_create(n, 4, 4, sprite_mode_alpha);
       }
       for (int tile = 0; tile < flake_tiles; ++tile) sprite_create(tile, 32, 32, sprite_mode_alpha);
@@ -166,7 +166,7 @@ TEST_F(CardRun, SnowLiesBetweenBackgroundAndWordInFlakeOrderWithoutTheCulled) {
     for (int i = 0; i < flake_count; ++i) {
       if (i % 7 != 0) want.push_back(i % flake_tiles);
     }
-    want.push_back(sprite_holidays);
+    want.push_back(sprite_even_word);
     want.push_back(sprite_banner);
     std::vector<int> got;
     for (const Quad& q : draws) got.push_back(q.texture);

@@ -17,7 +17,7 @@ extern const CardData card_data;
 
 namespace {
 
-const std::vector<int> card_sprites = {0, 1, 2, 3, 4, sprite_happy, sprite_holidays, sprite_banner, sprite_background};
+const std::vector<int> card_sprites = {0, 1, 2, 3, 4, sprite_odd_word, sprite_even_word, sprite_banner, sprite_background};
 
 struct Outcome {
   bool started = false;

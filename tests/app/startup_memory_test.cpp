@@ -25,7 +25,7 @@ struct Seen {
 };
 
 // Every sprite number the card makes.
-const std::vector<int> card_sprites = {0, 1, 2, 3, 4, sprite_happy, sprite_holidays, sprite_banner, sprite_background};
+const std::vector<int> card_sprites = {0, 1, 2, 3, 4, sprite_odd_word, sprite_even_word, sprite_banner, sprite_background};
 
 struct Outcome {
   int exit_code = -1;
@@ -114,7 +114,7 @@ TEST(StartupMemory, EachAllocationRefusedInTurnLeavesOnlyItsObjectAbsent) {
     // What is absent is not drawn; the rest is. Which word is drawn follows the music's row, which
     // the streaming thread moves on in its own time, so the words are left out.
     for (int n : card_sprites) {
-      if (!clean.drawn.count(n) || n == sprite_happy || n == sprite_holidays) continue;
+      if (!clean.drawn.count(n) || n == sprite_odd_word || n == sprite_even_word) continue;
       EXPECT_EQ(r.drawn.count(n), expected.count(n)) << "sprite " << n;
     }
     // The memory blocks are the two decode buffers, the background's first.

@@ -24,12 +24,12 @@
 
 namespace {
 
-bool happy_word = false;  // the word checked is " Happy" in red, else "Holidays !!!" in green
+bool odd_word = false;  // the word checked is " Happy" in red, else "Holidays !!!" in green
 
 bool pure_green(const Rgb& shot, int x, int y) {
   if (x < 0 || y < 0 || x >= shot.width || y >= shot.height) return false;
   const unsigned char* p = &shot.px[static_cast<std::size_t>((y * shot.width + x) * 3)];
-  return happy_word ? p[0] == 255 && p[1] == 0 && p[2] == 0 : p[0] == 0 && p[1] == 255 && p[2] == 0;
+  return odd_word ? p[0] == 255 && p[1] == 0 && p[2] == 0 : p[0] == 0 && p[1] == 255 && p[2] == 0;
 }
 
 // The banner's box, drawn after the word: on a small screen it covers part of " Happy".
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   bool carried = false;
   for (int i = 5; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "happy") happy_word = true;
+    if (arg == "happy") odd_word = true;
     else if (arg == "carried") carried = true;
     else if (arg != "holidays") {
       std::fprintf(stderr, "usage: words_check shot.png W H dpi [holidays|happy] [carried]\n");
@@ -96,19 +96,19 @@ int main(int argc, char** argv) {
   sprite_init();
   screen_open(640, 480, 32, "words_check", 1);
   font_load(font_words, "Times", word_font_points);
-  if (happy_word) {
-    make_text_sprite(sprite_happy, " Happy", happy_width, word_height, make_rgba(255, 0, 0, 255));
+  if (odd_word) {
+    make_text_sprite(sprite_odd_word, " Happy", odd_word_width, word_height, make_rgba(255, 0, 0, 255));
   } else {
-    make_text_sprite(sprite_holidays, "Holidays !!!", holidays_width, word_height, make_rgba(0, 255, 0, 255));
+    make_text_sprite(sprite_even_word, "Holidays !!!", even_word_width, word_height, make_rgba(0, 255, 0, 255));
   }
-  const Sprite* word = sprite_find(happy_word ? sprite_happy : sprite_holidays);
+  const Sprite* word = sprite_find(odd_word ? sprite_odd_word : sprite_even_word);
   if (word == nullptr) {
     std::printf("the word sprite could not be made\n");
     return 1;
   }
 
   banner_at = banner_position(w, h);
-  const CardPoint at = happy_word ? happy_position(w, h) : holidays_position(w, h);
+  const CardPoint at = odd_word ? odd_word_position(w, h) : even_word_position(w, h);
   const int left = at.x;
   const int top = at.y;
   int opaque = 0;

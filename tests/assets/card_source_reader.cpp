@@ -73,7 +73,7 @@ CardData CardSource::card_data() const {
   d.flake_sheet_length = number("flake_sheet_length");
   d.banner_length = number("banner_length");
   d.icon_length = number("icon_length");
-  if (const auto it = fields.find("happy_word"); it != fields.end()) d.happy_word = it->second;
-  if (const auto it = fields.find("holidays_word"); it != fields.end()) d.holidays_word = it->second;
+  if (const auto it = fields.find("odd_word"); it != fields.end()) d.odd_word = it->second;
+  if (const auto it = fields.find("even_word"); it != fields.end()) d.even_word = it->second;
   return d;
 }

@@ -139,7 +139,7 @@ void write_folder(const fs::path& dir, const GoodFolder& f) {
 
 // The words a folder's card must show.
 std::pair<std::string, std::string> expected_words(const GoodFolder& f) {
-  if (f.words == nullptr) return {standard_happy_word, standard_holidays_word};
+  if (f.words == nullptr) return {standard_odd_word, standard_even_word};
   if (std::string(f.name) == "all_five") return {" Noël", "Für Anna"};
   if (std::string(f.name) == "words_cyrillic_greek") return {"Счастья", "Χαρά"};
   return {" Grüße", "Fröhlich"};
@@ -220,8 +220,8 @@ TEST_P(OwnCard, BuildsAndShowsItsWordsAndPictureAndPlaysItsTune) {
   platform::HeadlessPlatform measure_side;
   platform::install(&measure_side);
   ASSERT_NE(font_load(font_words, "Times", word_font_points), 0);
-  for (const auto& [sprite, word, width] : {std::tuple{sprite_happy, happy, happy_width},
-                                             std::tuple{sprite_holidays, holidays, holidays_width}}) {
+  for (const auto& [sprite, word, width] : {std::tuple{sprite_odd_word, happy, odd_word_width},
+                                             std::tuple{sprite_even_word, holidays, even_word_width}}) {
     SCOPED_TRACE("sprite " + std::to_string(sprite) + ": \"" + word + "\"");
     TextCoverage line;
     ASSERT_TRUE(font_rasterise(font_words, word, line));
@@ -245,8 +245,8 @@ TEST_P(OwnCard, BuildsAndShowsItsWordsAndPictureAndPlaysItsTune) {
   platform::install(nullptr);
   for (std::size_t p = 1; p < seen.pictures.size(); ++p) {
     for (const platform::Quad& q : seen.pictures[p].draws) {
-      if (q.texture != sprite_happy && q.texture != sprite_holidays) continue;
-      const CardPoint at = q.texture == sprite_happy ? happy_position(1920, 1080) : holidays_position(1920, 1080);
+      if (q.texture != sprite_odd_word && q.texture != sprite_even_word) continue;
+      const CardPoint at = q.texture == sprite_odd_word ? odd_word_position(1920, 1080) : even_word_position(1920, 1080);
       EXPECT_EQ(q.x, at.x) << "picture " << p;
       EXPECT_EQ(q.y, at.y) << "picture " << p;
     }
@@ -432,7 +432,7 @@ TEST_P(BrokenOwnCard, StopsTheBuildNamingTheFileTheRuleAndTheFigure) {
       << "stderr: " << tool.err;
   if (match.size() > 1 && match[1].matched) {
     // The figure of a word too wide is its width at 96 dpi, over the room it has.
-    const int room = std::string(b.name).starts_with("odd") ? happy_width : holidays_width;
+    const int room = std::string(b.name).starts_with("odd") ? odd_word_width : even_word_width;
     EXPECT_GT(std::stoi(match[1].str()), room);
   }
   fs::remove_all(dir);

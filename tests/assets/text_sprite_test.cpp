@@ -66,8 +66,8 @@ struct Word {
   int height;
   Pixel colour;  // alpha 255
 };
-const Word happy{sprite_happy, " Happy", happy_width, word_height, {255, 0, 0, 255}};
-const Word holidays{sprite_holidays, "Holidays !!!", holidays_width, word_height, {0, 255, 0, 255}};
+const Word happy{sprite_odd_word, " Happy", odd_word_width, word_height, {255, 0, 0, 255}};
+const Word holidays{sprite_even_word, "Holidays !!!", even_word_width, word_height, {0, 255, 0, 255}};
 
 class TextSprite : public testing::Test {
  protected:
