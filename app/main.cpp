@@ -5,7 +5,7 @@
 extern const CardData card_data;
 
 int main() {
-  platform::SdlPlatform side;
+  platform::SdlPlatform side(picture_heap_bytes);
   platform::install(&side);
   return card_run(card_data);
 }

@@ -3,6 +3,8 @@
 // preparation, the benchmarks and the tests all read them from here. Header only: no code.
 #pragma once
 
+#include <cstddef>
+
 // Object numbers. Making an object under a used number replaces it, so these never overlap
 // within one kind.
 inline constexpr int sprite_first_flake = 0;  // sprites 0 to 4: the snowflake tiles
@@ -33,6 +35,14 @@ inline constexpr int odd_word_width = 256;
 inline constexpr int even_word_width = 310;
 inline constexpr int word_height = 80;
 inline constexpr int word_font_points = 50;
+// The heap the start-up's pictures take at once, from the renderer's creation to the first
+// picture: the 800 x 600 picture's decoded planes (4 bytes a sample) and the decoder's working
+// blocks, the sprites' pixels and their texture page. Where a new page of memory costs a fault
+// when first written, the system's part populates this much ahead in one call (see
+// runtime/platform/startup_heap.h). Measured on a 2-core VM beside the start-up without it: 12 MB
+// shortened the start-up's own work from 146 to 110 ms without raising the peak resident size;
+// 16 MB was no faster and raised the peak by 4 MB.
+inline constexpr std::size_t picture_heap_bytes = 12 << 20;
 // The greeting words a card shows unless its folder brings its own (UTF-8): the odd-row word in
 // sprite 5, the even-row word in sprite 6.
 inline constexpr const char* standard_odd_word = " Happy";

@@ -99,17 +99,24 @@ function(snowcard_add_card name set_dir)
 endfunction()
 
 # The card as one web page, <name>.html: the same program and data area, the page's own entry
-# point and loop (runtime/platform/web_main.cpp), and everything in the one file (the WebAssembly
-# and the data in base64), so that it runs opened from disk and loads nothing. The embedder runs
-# from the native build named by SNOWCARD_HOST_BUILD.
+# point and loop (app/web_main.cpp), and everything in the one file (the WebAssembly and the data
+# in base64), so that it runs opened from disk and loads nothing. The embedder runs from the native
+# build named by SNOWCARD_HOST_BUILD. <name>_tapped.html, built only when named, is the page the
+# tests drive: the same, with the PCM the card pulls also handed to the page's snowcardPcmTap.
 function(snowcard_add_web_card name set_dir common out)
   snowcard_card_data(${name} ${set_dir} ${common} ${out})
   snowcard_web_page_shell(shell)
-  add_executable(${name} ${PROJECT_SOURCE_DIR}/runtime/platform/web_main.cpp ${out})
+  add_library(${name}_program OBJECT ${PROJECT_SOURCE_DIR}/app/web_main.cpp ${out})
+  target_link_libraries(${name}_program PRIVATE snowcard_app snowcard_platform_sdl)
+  add_executable(${name} $<TARGET_OBJECTS:${name}_program>)
   target_link_libraries(${name} PRIVATE snowcard_app snowcard_platform_sdl)
-  set_target_properties(${name} PROPERTIES SUFFIX .html LINK_DEPENDS ${shell})
-  add_dependencies(${name} snowcard_web_page_shell)
-  target_link_options(${name} PRIVATE ${SNOWCARD_WEB_LINK_OPTIONS} --shell-file ${shell})
+  add_executable(${name}_tapped EXCLUDE_FROM_ALL $<TARGET_OBJECTS:${name}_program>)
+  target_link_libraries(${name}_tapped PRIVATE snowcard_app snowcard_platform_sdl_tapped)
+  foreach(page ${name} ${name}_tapped)
+    set_target_properties(${page} PROPERTIES SUFFIX .html LINK_DEPENDS ${shell})
+    add_dependencies(${page} snowcard_web_page_shell)
+    target_link_options(${page} PRIVATE ${SNOWCARD_WEB_LINK_OPTIONS} --shell-file ${shell})
+  endforeach()
   set_property(GLOBAL APPEND PROPERTY SNOWCARD_CARDS ${name})
 endfunction()
 

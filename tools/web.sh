@@ -7,7 +7,8 @@
 # Options, before or after the rest: --out DIR (default out/), --build DIR (the pages' build folder,
 # default build-web/, build-web-card/ for an own card), --host DIR (a native build of this project
 # whose tools, the asset embedder and the font packer, the build runs; they are built there as
-# needed; default build-host/, made here). Installs what it needs (Debian's emscripten among it)
+# needed; default build-host/, made here), --tapped (the tests' pages, <name>-tapped.html: the PCM
+# the card pulls also goes to the page's snowcardPcmTap; tests/web/run.sh). Installs what it needs (Debian's emscripten among it)
 # and builds the libraries into ~/.cache/snowcard/web (tools/cross_deps.sh web).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,7 +17,7 @@ usage() {
   exit 2
 }
 
-out=$root/out build='' host=''
+out=$root/out build='' host='' page_suffix=''
 args=()
 while [ $# -gt 0 ]; do
   case $1 in
@@ -29,6 +30,7 @@ while [ $# -gt 0 ]; do
       esac
       shift 2
       ;;
+    --tapped) page_suffix=_tapped; shift ;;
     --*) usage ;;
     *) args+=("$1"); shift ;;
   esac
@@ -62,13 +64,13 @@ flags="-Oz -DNDEBUG"
 emcmake cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DCMAKE_C_FLAGS_MINSIZEREL="$flags" -DCMAKE_CXX_FLAGS_MINSIZEREL="$flags" -DCMAKE_EXE_LINKER_FLAGS_MINSIZEREL=-Oz \
   -DSNOWCARD_WEB_PREFIX="$prefix" -DSNOWCARD_HOST_BUILD="$host" ${configure[@]+"${configure[@]}"} >/dev/null
-if ! cmake --build "$build" -j"$(nproc)" --target "${cards[@]}"; then
+if ! cmake --build "$build" -j"$(nproc)" --target "${cards[@]/%/$page_suffix}"; then
   echo "web: the page was not built (an asset that breaks a rule is named above, with the rule)" >&2
   exit 1
 fi
 mkdir -p "$out"
 for card in "${cards[@]}"; do
-  page=$out/${card//_/-}.html
-  cp "$build/app/$card.html" "$page"
+  page=$out/${card//_/-}${page_suffix//_/-}.html
+  cp "$build/app/$card$page_suffix.html" "$page"
   echo "web: $page ($(stat -c %s "$page") bytes)"
 done

@@ -7,17 +7,11 @@
 //   are ignored, and termination requests come from the system's own part (system.h);
 // - SDL_GetDisplayDPI is the monitor's physical density (and fails under Xvfb, whose output has
 //   0 mm); the text dpi the user chose comes from the system's part.
-// On the web page (emscripten, SDL 2.26 built from Debian's source): the window is the page's
-// canvas, sized in device pixels to fill the browser's window, and full screen is the page's to
-// ask for (only a person's gesture may); the renderer is OpenGL ES 2 on WebGL, presented when the
-// browser's animation frame ends, so the browser paces it; SDL's WebAudio output pulls on the
-// page's one thread; the font is the carried face; the text dpi is 96 x devicePixelRatio.
+// What differs from system to system (the displays, the window's flags, full screen, vsync, the
+// text dpi, fonts, threads, the page's controls) is asked of the system's part, one file per system.
 #include "runtime/platform/sdl_platform.h"
 
 #include <SDL.h>
-#if defined(__EMSCRIPTEN__)
-#include <emscripten.h>
-#endif
 
 #include <algorithm>
 #include <new>
@@ -41,10 +35,7 @@ AudioTarget audio_target{};
 void audio_trampoline(void* target, Uint8* stream, int len) {
   auto* t = static_cast<AudioTarget*>(target);
   t->callback(t->user, stream, len);
-#if defined(__EMSCRIPTEN__)
-  // The page's tests tap the PCM here, between the card's pull and WebAudio's conversion.
-  EM_ASM({ if (typeof snowcardPcmTap === 'function') snowcardPcmTap(HEAPU8.slice($0, $0 + $1)); }, stream, len);
-#endif
+  system::audio_pulled(stream, len);
 }
 
 constexpr int fallback_refresh_hz = 60;
@@ -58,7 +49,7 @@ void SdlPlatform::WindowDeleter::operator()(SDL_Window* w) const { SDL_DestroyWi
 void SdlPlatform::RendererDeleter::operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
 void SdlPlatform::TextureDeleter::operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
 
-SdlPlatform::SdlPlatform() {
+SdlPlatform::SdlPlatform(std::size_t picture_bytes) : picture_bytes_(picture_bytes) {
   system::start();
   SDL_LogSetOutputFunction(log_nothing, nullptr);  // the card writes nothing, SDL's notes included
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -84,38 +75,14 @@ bool SdlPlatform::video_up() {
 }
 
 std::vector<DisplayMode> SdlPlatform::displays() {
-  std::vector<DisplayMode> out;
-  if (!video_up()) return out;
-#if defined(__EMSCRIPTEN__)
-  // The page's one display is the browser's window, in device pixels.
-  const double ratio = emscripten_get_device_pixel_ratio();
-  const int width = EM_ASM_INT({ return window.innerWidth; });
-  const int height = EM_ASM_INT({ return window.innerHeight; });
-  out.push_back({static_cast<int>(width * ratio + 0.5), static_cast<int>(height * ratio + 0.5), 24, 4, 0});
-  return out;
-#endif
-  const int n = SDL_GetNumVideoDisplays();
-  for (int i = 0; i < n; ++i) {
-    SDL_DisplayMode m{};
-    if (SDL_GetDesktopDisplayMode(i, &m) != 0) continue;
-    out.push_back({m.w, m.h, static_cast<int>(SDL_BITSPERPIXEL(m.format)),
-                   static_cast<int>(SDL_BYTESPERPIXEL(m.format)), m.refresh_rate});
-  }
-  return out;
+  if (!video_up()) return {};
+  return system::displays();
 }
 
 bool SdlPlatform::window_create() {
   if (window_) return true;
   if (!video_up()) return false;
-  // High-dpi: on a scaled Wayland desktop the renderer then draws in physical pixels.
-#if defined(__EMSCRIPTEN__)
-  // The canvas is sized in device pixels by the card itself; the page's style stretches it over
-  // the browser's window.
-  window_.reset(SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS));
-#else
-  window_.reset(
-      SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI));
-#endif
+  window_.reset(SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | system::window_flags()));
   if (!window_) return false;
   system::window_created(window_.get());
   return true;
@@ -144,16 +111,12 @@ std::string SdlPlatform::screen_begin(int width, int height, const std::string& 
   SDL_SetWindowPosition(w, bounds.x, bounds.y);
   SDL_SetWindowSize(w, width, height);
   SDL_ShowWindow(w);
-#if defined(__EMSCRIPTEN__)
-  // The browser paces the frames; asking SDL for vsync would ask for a main loop not yet running.
-  vsync = false;
-#else
-  if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+  if (!system::full_screen_enter(w)) {
     const std::string why = std::string("full-screen mode refused: ") + SDL_GetError();
     SDL_HideWindow(w);
     return why;
   }
-#endif
+  if (!system::renderer_vsync()) vsync = false;
   const Uint32 flags = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
   renderer_.reset(SDL_CreateRenderer(w, -1, flags | SDL_RENDERER_ACCELERATED));
   if (!renderer_) renderer_.reset(SDL_CreateRenderer(w, -1, flags));
@@ -177,7 +140,7 @@ std::string SdlPlatform::screen_begin(int width, int height, const std::string& 
   }
   device_ = DeviceState::usable;
   SDL_RaiseWindow(w);
-  system::renderer_created();
+  system::renderer_created(picture_bytes_);
   return "";
 }
 
@@ -201,11 +164,8 @@ void SdlPlatform::screen_size(int& width, int& height) {
 }
 
 double SdlPlatform::text_dpi() {
-#if defined(__EMSCRIPTEN__)
-  return default_text_dpi * emscripten_get_device_pixel_ratio();
-#endif
-  if (!window_) return default_text_dpi;
   if (const double dpi = system::text_dpi(window_.get()); dpi > 0.0) return dpi;
+  if (!window_) return default_text_dpi;
   // Elsewhere the display's scale factor: the renderer's output against the window's size.
   int window_width = 0;
   int window_height = 0;
@@ -418,9 +378,7 @@ std::vector<std::uint8_t> SdlPlatform::read_pixels(int x, int y, int width, int 
 }
 
 bool SdlPlatform::audio_init() {
-#if defined(__EMSCRIPTEN__)
-  if (!audio_allowed_) return false;
-#endif
+  if (!system::audio_allowed()) return false;
   if (!audio_) {
     system::audio_starting();
     audio_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
@@ -440,12 +398,15 @@ bool SdlPlatform::audio_open(AudioCallback callback, void* user) {
   want.userdata = &audio_target;
   audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
   if (audio_device_ == 0) return false;
+  system::audio_device_changed(audio_device_);
   SDL_PauseAudioDevice(audio_device_, 0);
   return true;
 }
 
 void SdlPlatform::audio_close() {
-  if (audio_device_ != 0) SDL_CloseAudioDevice(audio_device_);
+  if (audio_device_ == 0) return;
+  system::audio_device_changed(0);
+  SDL_CloseAudioDevice(audio_device_);
   audio_device_ = 0;
 }
 
@@ -459,18 +420,6 @@ Thread* SdlPlatform::thread_start(ThreadEntry entry, void* user, std::size_t sta
 
 void SdlPlatform::thread_join(Thread* thread) { SDL_WaitThread(reinterpret_cast<SDL_Thread*>(thread), nullptr); }
 
-#if defined(__EMSCRIPTEN__)
-bool SdlPlatform::threads_available() { return false; }
-
-void SdlPlatform::audio_allow(bool allowed) { audio_allowed_ = allowed; }
-
-void SdlPlatform::audio_pause(bool paused) {
-  if (audio_device_ != 0) SDL_PauseAudioDevice(audio_device_, paused ? 1 : 0);
-}
-
-void SdlPlatform::end_request(bool requested) { system::end_request(requested); }
-#else
-bool SdlPlatform::threads_available() { return true; }
-#endif
+bool SdlPlatform::threads_available() { return system::threads_available(); }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <vector>
@@ -19,7 +20,9 @@ namespace platform {
 
 class SdlPlatform : public Platform {
  public:
-  SdlPlatform();
+  // `picture_bytes`: about how much heap the card's pictures take once the renderer exists (the
+  // system may make it ready ahead, see system::renderer_created); 0 when not known.
+  explicit SdlPlatform(std::size_t picture_bytes = 0);
   ~SdlPlatform() override;
   SdlPlatform(const SdlPlatform&) = delete;
   SdlPlatform& operator=(const SdlPlatform&) = delete;
@@ -50,16 +53,6 @@ class SdlPlatform : public Platform {
   Thread* thread_start(ThreadEntry entry, void* user, std::size_t stack_bytes, const char* name) override;
   void thread_join(Thread* thread) override;
   bool threads_available() override;
-
-#if defined(__EMSCRIPTEN__)
-  // The web page's controls (web_main.cpp). Before the person opens the card the page shows its
-  // first picture without sound: no audio output is offered until `allowed`.
-  void audio_allow(bool allowed);
-  // A tab in the background gets no animation frames: the sound output pauses with the pictures.
-  void audio_pause(bool paused);
-  // Leaving full screen ends the card as Escape does; a new run starts without that request.
-  void end_request(bool requested);
-#endif
 
   // The drawn, not yet presented pixels of a rectangle of the screen as R, G, B, A bytes, top row
   // first; empty when they cannot be read. For tests of what the renderer makes of a quad.
@@ -102,9 +95,7 @@ class SdlPlatform : public Platform {
   bool retrace_synced_ = false;
   PresentSchedule schedule_;
   std::uint32_t audio_device_ = 0;
-#if defined(__EMSCRIPTEN__)
-  bool audio_allowed_ = true;
-#endif
+  std::size_t picture_bytes_ = 0;
 };
 
 }  // namespace platform

@@ -1,10 +1,16 @@
-// What the SDL side needs from the operating system beside SDL: termination requests (signals,
-// console events, the session ending), the desktop's text dpi, the system's fonts, the video
-// drivers to try, and keeping system libraries quiet. One file per system implements it:
-// system_posix.cpp (Linux, X11), system_windows.cpp and system_web.cpp (the page).
+// What the SDL side needs from the system it runs on, beside SDL: termination requests (signals,
+// console events, the session ending, the page's own end request), the displays, the window's
+// flags and full screen, whether the renderer waits for the retrace, the text dpi, the system's
+// fonts, threads, the heap during the start-up, the page's controls and the sound output's PCM,
+// and keeping system libraries quiet. One file per system defines every function here:
+// system_posix.cpp (Linux, X11), system_windows.cpp and system_web.cpp (the page). The SDL side
+// (sdl_platform.cpp) is the same on all of them.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "runtime/platform/platform.h"
 
@@ -18,22 +24,47 @@ void start();
 void stop();
 // A termination request arrived since start().
 bool terminate_requested();
-// Called once SDL's video is up, and once the window exists.
+// Called once SDL's video is up.
 void video_started();
+// The displays, primary first (see Platform::displays); called once SDL's video is up.
+std::vector<DisplayMode> displays();
+// SDL_CreateWindow's flags beyond SDL_WINDOW_HIDDEN and SDL_WINDOW_BORDERLESS.
+std::uint32_t window_flags();
+// Called once the window exists.
 void window_created(SDL_Window* window);
-// Called before SDL's audio starts.
-void audio_starting();
-// Called once the renderer exists, before the card makes its pictures.
-void renderer_created();
+// Makes the shown window full screen at the desktop's size; false when refused (SDL_GetError
+// says why).
+bool full_screen_enter(SDL_Window* window);
+// False where the renderer must not wait for the retrace because the system paces the frames.
+bool renderer_vsync();
+// Called once the renderer exists, before the card makes its pictures, which will take about
+// `picture_bytes` of heap.
+void renderer_created(std::size_t picture_bytes);
 // Called once, after the first picture was presented: what the start-up alone needed can go back.
 void started_up();
-// The text dpi the user chose on the desktop; 0 when the system does not say.
+// The text dpi the user chose; 0 when the system does not say (the SDL side then measures the
+// display's scale), or when there is no window yet and the system needs one to tell.
 double text_dpi(SDL_Window* window);
 // The face the system offers for `family` (see Platform::font_find).
 bool font_find(const std::string& family, FontFace& face);
-#if defined(__EMSCRIPTEN__)
-// The page asks the card to end (full screen left) or withdraws the request (played again).
+// See Platform::threads_available.
+bool threads_available();
+
+// Whether SDL's audio may start now.
+bool audio_allowed();
+// Called before SDL's audio starts.
+void audio_starting();
+// The sound output SDL has open now; 0 when it has none.
+void audio_device_changed(std::uint32_t device);
+// The PCM the card just put in the sound output's buffer; called on the audio thread.
+void audio_pulled(const std::uint8_t* pcm, int bytes);
+
+// The page's controls, for the page's entry point (app/web_main.cpp); a system without a page does
+// nothing. Before the person opens the card no audio output is offered until `allowed`.
+void audio_allow(bool allowed);
+// A tab in the background gets no animation frames: the sound output pauses with the pictures.
+void audio_pause(bool paused);
+// Leaving full screen ends the card as Escape does; a new run starts without that request.
 void end_request(bool requested);
-#endif
 
 }  // namespace platform::system

@@ -4,18 +4,13 @@
 // - The text dpi the user chose is the X resource Xft.dpi, which SDL 2.26 does not read.
 // - Without a sound card SDL still picks ALSA, whose library prints "ALSA lib ..." lines on stderr
 //   when the device fails to open; its error handler is replaced by a silent one first.
-// - A new page of memory costs a fault when first written, and a fault is dear on a virtual
-//   machine (measured at 11.7 us a page on a 2-core VM, against 0.9 us a page for one populating
-//   call). Until the first picture glibc keeps freed memory for the next blocks, large ones too,
-//   instead of giving each back and faulting it in again (the picture decoder's planes become the
-//   sprite's pixels and the texture page); then it gives back what is free.
+// - The heap during the start-up is kept for the pictures and populated ahead (startup_heap.h).
+// - The displays are SDL's desktop modes; full screen is SDL's full-screen desktop mode; the
+//   renderer may wait for the retrace; the program may start threads.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#include <sys/mman.h>
-#endif
+#include <unistd.h>
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xresource.h>
 #endif
@@ -25,6 +20,7 @@
 #include <cstdlib>
 
 #include "runtime/platform/font_fontconfig.h"
+#include "runtime/platform/startup_heap.h"
 #include "runtime/platform/system.h"
 
 namespace platform::system {
@@ -48,15 +44,7 @@ extern "C" int on_x_connection_lost(Display*) { std::_Exit(0); }
 // renderer, which keeps one core busy) and let go once a face is found.
 Fontconfig fontconfig;
 
-#if defined(__GLIBC__)
-// Blocks up to this size come from the heap during the start-up and after it (glibc's own rule
-// would move its threshold up the same way after the first large block is freed).
-constexpr int startup_mmap_threshold = 32 << 20;
-// Free memory at the heap's top is kept up to this size during the start-up, and up to glibc's
-// default after it.
-constexpr int startup_trim_threshold = 64 << 20;
-constexpr int default_trim_threshold = 128 << 10;
-#endif
+StartupHeap startup_heap;
 
 extern "C" void alsa_quiet(const char*, int, const char*, int, const char*, ...) {}
 
@@ -69,10 +57,7 @@ void start() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") ? "x11,wayland,kmsdrm" : "x11,kmsdrm");
   }
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-#if defined(__GLIBC__)
-  mallopt(M_MMAP_THRESHOLD, startup_mmap_threshold);
-  mallopt(M_TRIM_THRESHOLD, startup_trim_threshold);
-#endif
+  startup_heap.begin();
   struct sigaction sa {};
   sa.sa_handler = on_terminate_signal;
   sigemptyset(&sa.sa_mask);
@@ -95,7 +80,32 @@ void video_started() {
   fontconfig.load_ahead();
 }
 
+std::vector<DisplayMode> displays() {
+  std::vector<DisplayMode> out;
+  const int n = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < n; ++i) {
+    SDL_DisplayMode m{};
+    if (SDL_GetDesktopDisplayMode(i, &m) != 0) continue;
+    out.push_back({m.w, m.h, static_cast<int>(SDL_BITSPERPIXEL(m.format)),
+                   static_cast<int>(SDL_BYTESPERPIXEL(m.format)), m.refresh_rate});
+  }
+  return out;
+}
+
+// High-dpi: on a scaled Wayland desktop the renderer then draws in physical pixels.
+std::uint32_t window_flags() { return SDL_WINDOW_ALLOW_HIGHDPI; }
+
 void window_created(SDL_Window*) {}
+
+bool full_screen_enter(SDL_Window* window) {
+  return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+}
+
+bool renderer_vsync() { return true; }
+
+bool threads_available() { return true; }
+
+bool audio_allowed() { return true; }
 
 // SDL loads libasound itself; the same library loaded here first shares its error handler. Where
 // there is no libasound there is nothing to silence. The library stays loaded for the run.
@@ -107,10 +117,17 @@ void audio_starting() {
   if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(alsa_quiet);
 }
 
+void audio_device_changed(std::uint32_t) {}
+void audio_pulled(const std::uint8_t*, int) {}
+void audio_allow(bool) {}
+void audio_pause(bool) {}
+void end_request(bool) {}
+
 // The X server's Xft.dpi resource, as the X connection saw it when it was opened; 0 when there
 // is none (or the window is not on X11).
 double text_dpi(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
+  if (window == nullptr) return 0.0;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0.0;
@@ -133,29 +150,13 @@ double text_dpi(SDL_Window* window) {
 #endif
 }
 
-// The card's pictures are made next. Their decoding (the 800 x 600 picture's planes at 4 bytes a
-// sample and the decoder's working blocks), their pixels and their texture page come from these
-// bytes of heap, populated in one call instead of a fault a page. Measured beside the start-up
-// without it: 12 MB shortened the own work from 146 to 110 ms without raising the peak
-// resident size; 16 MB was no faster and raised the peak by 4 MB.
-void renderer_created() {
-#if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
-  constexpr std::size_t bytes = 12 << 20;
-  if (void* block = std::malloc(bytes)) {
-    const auto start = (reinterpret_cast<std::uintptr_t>(block) + 4095) & ~std::uintptr_t{4095};
-    const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~std::uintptr_t{4095};
-    madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
-    std::free(block);
-  }
-#endif
+// The card's pictures are made next: their heap is populated in one call instead of a fault a page.
+void renderer_created(std::size_t picture_bytes) {
+  const long page_size = sysconf(_SC_PAGESIZE);
+  if (page_size > 0) startup_heap.populate(picture_bytes, static_cast<std::size_t>(page_size));
 }
 
-void started_up() {
-#if defined(__GLIBC__)
-  mallopt(M_TRIM_THRESHOLD, default_trim_threshold);
-  malloc_trim(0);
-#endif
-}
+void started_up() { startup_heap.end(); }
 
 // A card asks for its one family while it starts; fontconfig's configuration and font list go
 // once the face is found.

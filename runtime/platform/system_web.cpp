@@ -1,28 +1,84 @@
-// The system's part on the web page: the page has no signals and no system fonts. An end request
-// comes from the page itself (full screen left); the font is the carried face; the text dpi is
-// left to the SDL side, which knows the page's devicePixelRatio.
+// The system's part on the web page (emscripten, SDL 2.26 built from Debian's source). The page
+// has no signals and no system fonts: an end request comes from the page itself (full screen
+// left), and the font is the carried face. The window is the page's canvas, sized in device
+// pixels to fill the browser's window, and full screen is the page's to ask for (only a person's
+// gesture may). The renderer is OpenGL ES 2 on WebGL, presented when the browser's animation frame
+// ends, so the browser paces it; SDL's WebAudio output pulls on the page's one thread, so the
+// program starts no threads. The page's controls (the entry point, app/web_main.cpp, calls them)
+// hold back the sound until the person opens the card and pause it while the tab is hidden.
+// Compiled with SNOWCARD_PCM_TAP (the pages the tests drive), the PCM the card pulls is also
+// handed to the page's snowcardPcmTap, between the card's pull and WebAudio's conversion.
+#include <SDL.h>
+#include <emscripten.h>
+
 #include "runtime/platform/embedded_font.h"
 #include "runtime/platform/system.h"
 
 namespace platform::system {
 
 namespace {
-bool end_requested = false;
+
+// A CSS pixel is 1/96 inch; the page's text dpi follows the device's pixels per CSS pixel.
+constexpr double css_pixels_per_inch = 96.0;
+
+// What the page has asked for, and the sound output it pauses.
+struct Page {
+  bool end_requested = false;
+  bool audio_allowed = true;
+  std::uint32_t audio_device = 0;
+};
+Page page;
+
 }  // namespace
 
 void start() {}
 void stop() {}
-bool terminate_requested() { return end_requested; }
-void end_request(bool requested) { end_requested = requested; }
+bool terminate_requested() { return page.end_requested; }
 void video_started() {}
+
+// The page's one display is the browser's window, in device pixels.
+std::vector<DisplayMode> displays() {
+  const double ratio = emscripten_get_device_pixel_ratio();
+  const int width = EM_ASM_INT({ return window.innerWidth; });
+  const int height = EM_ASM_INT({ return window.innerHeight; });
+  return {{static_cast<int>(width * ratio + 0.5), static_cast<int>(height * ratio + 0.5), 24, 4, 0}};
+}
+
+// The canvas is sized in device pixels by the card itself; the page's style stretches it over the
+// browser's window.
+std::uint32_t window_flags() { return 0; }
 void window_created(SDL_Window*) {}
-void audio_starting() {}
-void renderer_created() {}
+bool full_screen_enter(SDL_Window*) { return true; }
+// The browser paces the frames; asking SDL for vsync would ask for a main loop not yet running.
+bool renderer_vsync() { return false; }
+void renderer_created(std::size_t) {}
 void started_up() {}
-double text_dpi(SDL_Window*) { return 0.0; }
+double text_dpi(SDL_Window*) { return css_pixels_per_inch * emscripten_get_device_pixel_ratio(); }
 bool font_find(const std::string&, FontFace& face) {
   embedded_font_face(face);
   return true;
 }
+bool threads_available() { return false; }
+
+bool audio_allowed() { return page.audio_allowed; }
+void audio_starting() {}
+void audio_device_changed(std::uint32_t device) { page.audio_device = device; }
+
+void audio_pulled(const std::uint8_t* pcm, int bytes) {
+#if defined(SNOWCARD_PCM_TAP)
+  EM_ASM({ if (typeof snowcardPcmTap === 'function') snowcardPcmTap(HEAPU8.slice($0, $0 + $1)); }, pcm, bytes);
+#else
+  (void)pcm;
+  (void)bytes;
+#endif
+}
+
+void audio_allow(bool allowed) { page.audio_allowed = allowed; }
+
+void audio_pause(bool paused) {
+  if (page.audio_device != 0) SDL_PauseAudioDevice(page.audio_device, paused ? 1 : 0);
+}
+
+void end_request(bool requested) { page.end_requested = requested; }
 
 }  // namespace platform::system

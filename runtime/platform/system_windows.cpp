@@ -18,6 +18,8 @@
 // - The text dpi the user chose is the system's dpi: GetDpiForSystem (Windows 10 1607 and later),
 //   else the screen's LOGPIXELSY. The manifest makes the card per-monitor dpi aware, so SDL's sizes
 //   are physical pixels.
+// - The displays are SDL's desktop modes; full screen is SDL's full-screen desktop mode; the
+//   renderer may wait for the retrace; the program may start threads; the heap is left as it is.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <knownfolders.h>
@@ -31,6 +33,7 @@
 #include <cwctype>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "runtime/platform/embedded_font.h"
 #include "runtime/platform/system.h"
@@ -179,6 +182,20 @@ bool terminate_requested() { return terminate_asked; }
 
 void video_started() {}
 
+std::vector<DisplayMode> displays() {
+  std::vector<DisplayMode> out;
+  const int n = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < n; ++i) {
+    SDL_DisplayMode m{};
+    if (SDL_GetDesktopDisplayMode(i, &m) != 0) continue;
+    out.push_back({m.w, m.h, static_cast<int>(SDL_BITSPERPIXEL(m.format)),
+                   static_cast<int>(SDL_BYTESPERPIXEL(m.format)), m.refresh_rate});
+  }
+  return out;
+}
+
+std::uint32_t window_flags() { return SDL_WINDOW_ALLOW_HIGHDPI; }
+
 void window_created(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -189,11 +206,26 @@ void window_created(SDL_Window* window) {
   if (sdl_window_proc == nullptr) subclassed = nullptr;
 }
 
-void audio_starting() {}
-void renderer_created() {}
-void started_up() {}
+bool full_screen_enter(SDL_Window* window) {
+  return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+}
 
-double text_dpi(SDL_Window*) {
+bool renderer_vsync() { return true; }
+void renderer_created(std::size_t) {}
+void started_up() {}
+bool threads_available() { return true; }
+
+bool audio_allowed() { return true; }
+void audio_starting() {}
+void audio_device_changed(std::uint32_t) {}
+void audio_pulled(const std::uint8_t*, int) {}
+void audio_allow(bool) {}
+void audio_pause(bool) {}
+void end_request(bool) {}
+
+// Before the window exists the SDL side's default stands, as on the other systems.
+double text_dpi(SDL_Window* window) {
+  if (window == nullptr) return 0.0;
   using GetDpi = UINT(WINAPI*)();
   if (const HMODULE user32 = GetModuleHandleW(L"user32.dll")) {
     if (auto get = reinterpret_cast<GetDpi>(reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForSystem")))) {

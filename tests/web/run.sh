@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The web pages' tests: builds the pages (tools/web.sh, with the native build's own tools), then
-# drives cards A's and B's pages in headless Chromium (tests/web/page_test.mjs) with the native
-# build's checkers and libmodplug's own rendering of the module as the references.
-# Usage: tests/web/run.sh <native build folder>
+# The web pages' tests: builds the pages with the PCM tap (tools/web.sh --tapped, with the native
+# build's own tools), then drives cards A's and B's pages in headless Chromium
+# (tests/web/page_test.mjs) with the native build's checkers and libmodplug's own rendering of the
+# module as the references. Usage: tests/web/run.sh <native build folder>
 # [harness options: --viewports WxH,... --bench FILE]. puppeteer-core comes from npm at the version package-lock.json names, kept in
 # ~/.cache/snowcard/web-node; no browser is downloaded (Debian's chromium is used).
 set -euo pipefail
@@ -16,7 +16,7 @@ command -v node >/dev/null || deps_install nodejs
 command -v npm >/dev/null || deps_install npm
 
 pages=$native/web-pages
-bash "$root/tools/web.sh" --out "$pages" --host "$native"
+bash "$root/tools/web.sh" --out "$pages" --host "$native" --tapped
 cmake --build "$native" -j"$(nproc)" --target background_check banner_check words_check snow_check module_to_wav >/dev/null
 
 # The harness and its locked modules, installed once per lock file.
@@ -35,7 +35,7 @@ trap 'rm -rf "$work"' EXIT
 opj_decompress -i "$root/asset_sets/common/background.j2k" -o "$work/background.png" >/dev/null 2>&1
 "$native/tools/compose/module_to_wav" "$root/asset_sets/common/music.mod" "$work/ref.wav" 12 >/dev/null
 tail -c +45 "$work/ref.wav" > "$work/ref.raw"  # the 44-byte WAV header
-PUPPETEER_SKIP_DOWNLOAD=1 node "$harness/page_test.mjs" --page "$pages/snowcard-a.html" --work "$work" \
-  --page-b "$pages/snowcard-b.html" --banner-b "$root/asset_sets/b/banner.png" \
+PUPPETEER_SKIP_DOWNLOAD=1 node "$harness/page_test.mjs" --page "$pages/snowcard-a-tapped.html" --work "$work" \
+  --page-b "$pages/snowcard-b-tapped.html" --banner-b "$root/asset_sets/b/banner.png" \
   --checks "$native/tests/app" --background "$work/background.png" --banner "$root/asset_sets/a/banner.png" \
   --reference "$work/ref.raw" "$@"

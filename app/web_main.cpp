@@ -3,18 +3,19 @@
 // "Open the card" prompt. The person's click, tap or key (the only moment a page may start sound
 // and full screen) asks the page for full screen; once the browser has answered, the card starts
 // anew at the window's new size and runs one pass per animation frame, so the browser paces it.
-// At its end the page keeps the last picture under "Play again". The page's part is web_page.html.
+// At its end the page keeps the last picture under "Play again". The page's part is
+// runtime/platform/web_page.html; the page's controls are the system part's (system.h).
 #include <emscripten.h>
 
 #include "app/card.h"
 #include "runtime/music.h"
 #include "runtime/platform/sdl_platform.h"
+#include "runtime/platform/system.h"
 
 extern const CardData card_data;
 
 namespace {
 
-platform::SdlPlatform* side = nullptr;
 bool started = false;  // a card run has started and not yet shut down
 bool running = false;  // its frames are being drawn
 
@@ -35,8 +36,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void snowcard_open() {
   if (running) return;
   if (started) card_shutdown();
   started = false;
-  side->audio_allow(true);
-  side->end_request(false);
+  platform::system::audio_allow(true);
+  platform::system::end_request(false);
   if (!card_start(card_data)) {
     EM_ASM({ snowcardPage.failed(); });
     return;
@@ -47,12 +48,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void snowcard_open() {
 
 // The page left full screen: the card ends as it does on Escape.
 extern "C" EMSCRIPTEN_KEEPALIVE void snowcard_leave() {
-  if (running) side->end_request(true);
+  if (running) platform::system::end_request(true);
 }
 
 // The tab went to the background (no animation frames) or came back.
 extern "C" EMSCRIPTEN_KEEPALIVE void snowcard_visible(int visible) {
-  if (running) side->audio_pause(visible == 0);
+  if (running) platform::system::audio_pause(visible == 0);
 }
 
 // The frame counter of the last run, for the page's tests.
@@ -62,11 +63,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int snowcard_frames() { return card_state().fram
 extern "C" EMSCRIPTEN_KEEPALIVE int snowcard_row() { return music_position(music_carol); }
 
 int main() {
-  static platform::SdlPlatform real_side;
-  side = &real_side;
-  platform::install(side);
+  static platform::SdlPlatform side(picture_heap_bytes);
+  platform::install(&side);
   // The first picture, silent: no sound may start before the person's gesture.
-  side->audio_allow(false);
+  platform::system::audio_allow(false);
   started = card_start(card_data);
   if (started) {
     EM_ASM({ snowcardPage.ready(); });

@@ -1,0 +1,74 @@
+// The start-up's heap rule on glibc (see startup_heap.h); without glibc no option is taken and
+// nothing is done.
+#include "runtime/platform/startup_heap.h"
+
+#include <cstdlib>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#include <sys/mman.h>
+#endif
+
+namespace platform {
+namespace {
+
+// Blocks up to this size come from the heap during the start-up and after it (glibc's own rule
+// would move its threshold up the same way after the first large block is freed).
+constexpr int startup_mmap_threshold = 32 << 20;
+// Free memory at the heap's top is kept up to this size during the start-up, and up to glibc's
+// default after it.
+constexpr int startup_trim_threshold = 64 << 20;
+constexpr int default_trim_threshold = 128 << 10;
+
+}  // namespace
+
+bool heap_option_set(HeapOption option, int value) {
+#if defined(__GLIBC__)
+  return mallopt(option == HeapOption::mmap_threshold ? M_MMAP_THRESHOLD : M_TRIM_THRESHOLD, value) == 1;
+#else
+  (void)option;
+  (void)value;
+  return false;
+#endif
+}
+
+PageSpan pages_inside(std::uintptr_t address, std::size_t bytes, std::size_t page_size) {
+  if (page_size == 0) return {};
+  const std::uintptr_t start = (address + page_size - 1) / page_size * page_size;
+  const std::uintptr_t end = (address + bytes) / page_size * page_size;
+  if (start < address || end <= start) return {};  // no whole page, or past the address space
+  return {start, end - start};
+}
+
+void StartupHeap::begin() {
+  kept_ = set_(HeapOption::mmap_threshold, startup_mmap_threshold) &&
+          set_(HeapOption::trim_threshold, startup_trim_threshold);
+}
+
+bool StartupHeap::populate(std::size_t bytes, std::size_t page_size) {
+#if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
+  if (!kept_) return false;
+  void* block = std::malloc(bytes);
+  if (block == nullptr) return false;
+  const PageSpan pages = pages_inside(reinterpret_cast<std::uintptr_t>(block), bytes, page_size);
+  const bool populated =
+      pages.length > 0 && madvise(reinterpret_cast<void*>(pages.start), pages.length, MADV_POPULATE_WRITE) == 0;
+  std::free(block);
+  return populated;
+#else
+  (void)bytes;
+  (void)page_size;
+  return false;
+#endif
+}
+
+void StartupHeap::end() {
+  if (!kept_) return;
+  kept_ = false;
+  set_(HeapOption::trim_threshold, default_trim_threshold);
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+}  // namespace platform

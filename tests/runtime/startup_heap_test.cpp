@@ -1,0 +1,164 @@
+// The heap during the start-up on Linux: the whole pages a populating call may cover for pages of
+// any size, the allocator's refusal stopping everything after it (through a setter that refuses
+// at will), and, with glibc's own allocator, a populated heap that the next block takes without a
+// fault a page.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "runtime/platform/startup_heap.h"
+
+namespace {
+
+using platform::HeapOption;
+using platform::PageSpan;
+using platform::StartupHeap;
+
+struct SpanCase {
+  const char* name;
+  std::uintptr_t address;
+  std::size_t bytes;
+  std::size_t page_size;
+  bool whole_page_inside;
+};
+
+// Addresses as malloc gives them (16-byte aligned, not page aligned), on 4, 16 and 64 KiB pages.
+const SpanCase span_cases[] = {
+    {"12 MB on 4 KiB pages", 0x7f0000003010, 12 << 20, 4096, true},
+    {"12 MB on 16 KiB pages", 0x7f0000003010, 12 << 20, 16384, true},
+    {"12 MB on 64 KiB pages", 0x7f0000003010, 12 << 20, 65536, true},
+    {"one aligned page", 0x7f0000004000, 4096, 4096, true},
+    {"a page's worth, unaligned", 0x7f0000004010, 4096, 4096, false},
+    {"less than a page", 0x7f0000004010, 2048, 4096, false},
+    {"64 KiB, unaligned, on 64 KiB pages", 0x7f0000010010, 65536, 65536, false},
+    {"nothing", 0x7f0000004000, 0, 4096, false},
+};
+
+TEST(StartupHeap, PagesInsideAreWholePagesOfTheGivenSizeAndMissNoWholePage) {
+  for (const SpanCase& c : span_cases) {
+    SCOPED_TRACE(testing::Message() << c.name << ": address 0x" << std::hex << c.address << std::dec << ", " << c.bytes
+                                    << " bytes, pages of " << c.page_size);
+    const PageSpan span = platform::pages_inside(c.address, c.bytes, c.page_size);
+    if (!c.whole_page_inside) {
+      EXPECT_EQ(span.length, 0u);
+      continue;
+    }
+    ASSERT_GT(span.length, 0u);
+    EXPECT_EQ(span.start % c.page_size, 0u) << "start 0x" << std::hex << span.start;
+    EXPECT_EQ(span.length % c.page_size, 0u) << "length " << span.length;
+    EXPECT_GE(span.start, c.address);
+    EXPECT_LE(span.start + span.length, c.address + c.bytes);
+    // Less than a page is left out at either end.
+    EXPECT_LT(span.start - c.address, c.page_size);
+    EXPECT_LT(c.address + c.bytes - (span.start + span.length), c.page_size);
+  }
+}
+
+// The options the heap set, in order; `refused` (if any) is not taken.
+struct SetCall {
+  HeapOption option;
+  int value;
+};
+std::vector<SetCall> set_calls;
+HeapOption refused_option = HeapOption::mmap_threshold;
+bool refusing = false;
+
+bool fake_set(HeapOption option, int value) {
+  set_calls.push_back({option, value});
+  return !(refusing && option == refused_option);
+}
+
+struct RefusalCase {
+  const char* name;
+  bool refusing;
+  HeapOption refused;
+  bool kept;
+  std::vector<HeapOption> options;  // set through begin, populate and end
+};
+
+const RefusalCase refusal_cases[] = {
+    {"every option taken", false, HeapOption::mmap_threshold, true,
+     {HeapOption::mmap_threshold, HeapOption::trim_threshold, HeapOption::trim_threshold}},
+    // 32-bit glibc before 2.35, or AddressSanitizer's allocator: the mmap threshold is refused,
+    // and the trim threshold, which would switch glibc's own thresholds off for the run, is never set.
+    {"mmap threshold refused", true, HeapOption::mmap_threshold, false, {HeapOption::mmap_threshold}},
+    {"trim threshold refused", true, HeapOption::trim_threshold, false,
+     {HeapOption::mmap_threshold, HeapOption::trim_threshold}},
+};
+
+TEST(StartupHeap, ARefusedOptionStopsEverythingAfterIt) {
+  const auto page_size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  for (const RefusalCase& c : refusal_cases) {
+    SCOPED_TRACE(c.name);
+    set_calls.clear();
+    refusing = c.refusing;
+    refused_option = c.refused;
+    StartupHeap heap(fake_set);
+    heap.begin();
+    EXPECT_EQ(heap.kept(), c.kept);
+    const bool populated = heap.populate(1 << 20, page_size);
+    heap.end();
+    if (!c.kept) {
+      EXPECT_FALSE(populated);
+    }
+    std::vector<HeapOption> options;
+    for (const SetCall& s : set_calls) options.push_back(s.option);
+    EXPECT_EQ(options, c.options);
+    // After the start-up free memory at the top goes back beyond glibc's default, 128 KiB.
+    if (c.kept) {
+      EXPECT_EQ(set_calls.back().value, 128 << 10);
+    }
+  }
+  refusing = false;
+}
+
+// Whether this kernel populates a mapping on request.
+bool kernel_populates(std::size_t page_size) {
+#if defined(MADV_POPULATE_WRITE)
+  void* pages = mmap(nullptr, page_size * 4, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (pages == MAP_FAILED) return false;
+  const bool populated = madvise(pages, page_size * 4, MADV_POPULATE_WRITE) == 0;
+  munmap(pages, page_size * 4);
+  return populated;
+#else
+  (void)page_size;
+  return false;
+#endif
+}
+
+long minor_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+TEST(StartupHeap, APopulatedHeapGivesTheNextBlockWithoutAFaultAPage) {
+  StartupHeap heap;
+  heap.begin();
+  if (!heap.kept()) GTEST_SKIP() << "this allocator takes no thresholds (a sanitizer's, or not glibc)";
+  const auto page_size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  constexpr std::size_t bytes = 12 << 20;
+  if (!kernel_populates(page_size)) {
+    heap.end();
+    GTEST_SKIP() << "the kernel does not populate on request (MADV_POPULATE_WRITE: Linux 5.14 and later)";
+  }
+  ASSERT_TRUE(heap.populate(bytes, page_size));
+  const long before = minor_faults();
+  void* block = std::malloc(bytes);
+  ASSERT_NE(block, nullptr);
+  std::memset(block, 1, bytes);
+  asm volatile("" : : "r"(block) : "memory");  // the writes happen: the compiler may not drop them
+  const long faults = minor_faults() - before;
+  std::free(block);
+  heap.end();
+  // Unpopulated, each of the block's pages faults once when first written.
+  const std::size_t pages = bytes / page_size;
+  EXPECT_LT(faults, static_cast<long>(pages / 16)) << faults << " faults for " << pages << " pages";
+}
+
+}  // namespace
