@@ -74,6 +74,18 @@ bool SdlPlatform::video_up() {
   return video_;
 }
 
+std::vector<DisplayMode> system::desktop_displays() {
+  std::vector<DisplayMode> out;
+  const int n = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < n; ++i) {
+    SDL_DisplayMode m{};
+    if (SDL_GetDesktopDisplayMode(i, &m) != 0) continue;
+    out.push_back({m.w, m.h, static_cast<int>(SDL_BITSPERPIXEL(m.format)),
+                   static_cast<int>(SDL_BYTESPERPIXEL(m.format)), m.refresh_rate});
+  }
+  return out;
+}
+
 std::vector<DisplayMode> SdlPlatform::displays() {
   if (!video_up()) return {};
   return system::displays();

@@ -28,6 +28,8 @@ bool terminate_requested();
 void video_started();
 // The displays, primary first (see Platform::displays); called once SDL's video is up.
 std::vector<DisplayMode> displays();
+// SDL's desktop modes of its displays: the answer of the systems whose displays SDL lists.
+std::vector<DisplayMode> desktop_displays();
 // SDL_CreateWindow's flags beyond SDL_WINDOW_HIDDEN and SDL_WINDOW_BORDERLESS.
 std::uint32_t window_flags();
 // Called once the window exists.

@@ -182,17 +182,7 @@ bool terminate_requested() { return terminate_asked; }
 
 void video_started() {}
 
-std::vector<DisplayMode> displays() {
-  std::vector<DisplayMode> out;
-  const int n = SDL_GetNumVideoDisplays();
-  for (int i = 0; i < n; ++i) {
-    SDL_DisplayMode m{};
-    if (SDL_GetDesktopDisplayMode(i, &m) != 0) continue;
-    out.push_back({m.w, m.h, static_cast<int>(SDL_BITSPERPIXEL(m.format)),
-                   static_cast<int>(SDL_BYTESPERPIXEL(m.format)), m.refresh_rate});
-  }
-  return out;
-}
+std::vector<DisplayMode> displays() { return desktop_displays(); }
 
 std::uint32_t window_flags() { return SDL_WINDOW_ALLOW_HIGHDPI; }
 
