@@ -10,7 +10,8 @@
 #   rendering byte for byte for 10 s; Escape held ends the card within $exit_bound_s s, with less than
 #   3 s of sound after the key, exit 0 and nothing on stderr;
 # - at a text dpi of 144 the word is drawn at 144 dpi;
-# - the session's end (wineboot --end-session) ends the card within $exit_bound_s s with exit 0;
+# - at the session's end (wineboot --end-session) the card answers and is gone within $exit_bound_s s
+#   with exit 0;
 # - a run without a display for Wine ends with exit 0 and one line on stderr.
 # Wine is slow here (seconds to the first picture, 12 to 65 frames per second): every step waits for
 # its condition with a generous bound, and nothing checks speed; only the card's exit after Escape or
@@ -208,7 +209,9 @@ if [ "$(cat "$work/dpi.shot_rc")" = 0 ]; then pass "144 dpi: $(head -n 1 "$work/
 else fail "144 dpi: $(head -n 1 "$work/dpi.words" 2>/dev/null)"; fi
 
 # 4. The session ends (wineboot --end-session sends WM_QUERYENDSESSION and WM_ENDSESSION): the card
-# shuts down and exits with 0.
+# answers both and is gone within seconds, with exit 0. Wine's wineboot itself ends a process still
+# running once its windows have answered WM_ENDSESSION (TerminateProcess with 0), so this shows the
+# answers, not the card's own orderly shutdown.
 cat >"$work/logoff.sh" <<'INNER'
 set -u
 exe=$1; work=$2
