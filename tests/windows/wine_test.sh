@@ -4,14 +4,18 @@
 # The native build gives the checkers (background_check, banner_check, words_check) and
 # module_to_wav, libmodplug's rendering of the music under the card's settings.
 # - the .exe files need only Windows' own DLLs and carry the icon, version and manifest resources;
-# - at 1366 x 768 and 1920 x 1080: a screenshot shows the background centred and exact where nothing
-#   covers it, the banner exact, snow drawn and "Holidays !!!" in its place; with SDL's disk audio
-#   driver the PCM equals libmodplug's rendering byte for byte for 10 s; Escape held ends the card
-#   with exit 0 and nothing on stderr;
-# - the session's end (wineboot --end-session) ends the card with exit 0;
+# - at 1366 x 768 and 1920 x 1080: the first picture is the background alone, centred and exact; a
+#   later screenshot shows the background exact where nothing covers it, the banner exact, snow
+#   drawn and "Holidays !!!" in its place; with SDL's disk audio driver the PCM equals libmodplug's
+#   rendering byte for byte for 10 s; Escape held ends the card within $exit_bound_s s, with less than
+#   3 s of sound after the key, exit 0 and nothing on stderr;
+# - at a text dpi of 144 the word is drawn at 144 dpi;
+# - at the session's end (wineboot --end-session) the card answers and is gone within $exit_bound_s s
+#   with exit 0;
 # - a run without a display for Wine ends with exit 0 and one line on stderr.
 # Wine is slow here (seconds to the first picture, 12 to 65 frames per second): every step waits for
-# its condition with a generous bound, and nothing checks speed.
+# its condition with a generous bound, and nothing checks speed; only the card's exit after Escape or
+# the session's end has a bound of a few seconds, well below the rest of its run.
 set -u
 . "$(dirname "$0")/../xvfb_common.sh"
 out=$1
@@ -24,6 +28,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 # Windows without one.
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv=d"
 bash "$here/wine_prefix.sh" "$WINEPREFIX"
+# From Escape or the session's end to the card's exit: Wine took 1.7 to 3.7 s here (two cores, other
+# builds beside); the bound leaves room for a loaded machine. With Escape the sound written after
+# the key must stay under 3 s as well: a card that missed the key would run on to its 1920th frame.
+export exit_bound_s=10
 
 # 1. What the files are made of.
 system_dlls="advapi32.dll gdi32.dll imm32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll setupapi.dll
@@ -59,7 +67,20 @@ set -u
 exe=$1; w=$2; h=$3; work=$4; native=$5; banner=$6; background=$7
 tag=${w}x$h
 # The card, with its sound written by SDL's disk driver (a Windows path through drive Z:).
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="Z:$work/$tag.raw" wine "$exe" 2>"$work/$tag.err" & pid=$!
+# It stops itself before its second picture (present_hold_shim.c): the screen shows its first, the
+# background alone, exact everywhere (up to 120 s); then it goes on.
+LD_PRELOAD=$work/present_hold_shim.so PRESENT_HOLD=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="Z:$work/$tag.raw" \
+  wine "$exe" 2>"$work/$tag.err" & pid=$!
+state() { sed 's/.*) //' /proc/$pid/stat 2>/dev/null | cut -d ' ' -f 1; }
+for _ in $(seq 1200); do [ "$(state)" = T ] || ! kill -0 $pid 2>/dev/null && break; sleep 0.1; done
+if [ "$(state)" = T ]; then
+  import -window root "$work/$tag.first.png"
+  "$native/tests/app/background_check" "$work/$tag.first.png" "$background" "$w" "$h" 100 alone >"$work/$tag.first" 2>&1
+  echo $? > "$work/$tag.first_rc"
+else
+  echo "the card did not stop at its first picture" > "$work/$tag.first"; echo 1 > "$work/$tag.first_rc"
+fi
+kill -CONT $pid
 # Wait for a screenshot that shows the background, the banner and "Holidays !!!" (the word follows
 # the music's rows, so it shows in every other row) (up to 120 s). Without the font in the prefix
 # the word is set in the face the card carries. Wine gives the system dpi as 96.
@@ -82,11 +103,16 @@ for _ in $(seq 240); do
   [ -s "$work/$tag.raw" ] && bash "$work/pcm.sh" "$work/$tag.raw" "$work" quiet && break
   sleep 0.5
 done
-# Escape held until the card has gone (up to 60 s), then let go.
+# Escape held until the card has gone (up to $exit_bound_s s), then let go. The disk driver writes
+# the sound in real time: what it wrote between the key and the exit is how long the card went on.
+before=$(stat -c %s "$work/$tag.raw" 2>/dev/null || echo 0)
+start_ns=$(date +%s%N)
 xdotool keydown Escape
-for _ in $(seq 600); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq $((exit_bound_s * 10))); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+echo "$((($(date +%s%N) - start_ns) / 1000000)) $(($(stat -c %s "$work/$tag.raw" 2>/dev/null || echo 0) - before))" \
+  > "$work/$tag.esc_took"
 xdotool keyup Escape
-if kill -0 $pid 2>/dev/null; then echo "still running 60 s after Escape" > "$work/$tag.esc_rc"; kill $pid; wait $pid
+if kill -0 $pid 2>/dev/null; then echo "still running $exit_bound_s s after Escape" > "$work/$tag.esc_rc"; kill $pid; wait $pid
 else wait $pid; echo $? > "$work/$tag.esc_rc"; fi
 wineserver -k 2>/dev/null
 INNER
@@ -120,6 +146,7 @@ fi
 exit 2
 INNER
 
+cc -shared -fPIC -O2 -Wall -Wextra -Werror -o "$work/present_hold_shim.so" "$here/present_hold_shim.c" -ldl
 "$native/tools/compose/module_to_wav" "$root/asset_sets/common/music.mod" "$work/ref.wav" 12 >/dev/null
 tail -c +45 "$work/ref.wav" > "$work/ref.raw"   # the 44-byte WAV header
 head -c 16384 "$work/ref.raw" > "$work/ref_first.raw"
@@ -130,6 +157,8 @@ for run in "b 1366 768" "a 1920 1080"; do
   set_name=$1 w=$2 h=$3 tag=${2}x$3
   bash "$xvfb_run" "-screen 0 ${w}x${h}x24 -noreset" bash "$work/session.sh" "$out/snowcard-$set_name.exe" "$w" "$h" \
     "$work" "$native" "$root/asset_sets/$set_name/banner.png" "$work/background.png"
+  if [ "$(cat "$work/$tag.first_rc")" = 0 ]; then pass "$tag first picture: $(cat "$work/$tag.first")"
+  else fail "$tag first picture: $(cat "$work/$tag.first")"; fi
   if [ "$(cat "$work/$tag.shot_rc")" = 0 ]; then
     pass "$tag snowcard-$set_name screenshot: $(cat "$work/$tag.background"); $(cat "$work/$tag.banner");
       $(head -n 1 "$work/$tag.words")"
@@ -140,28 +169,68 @@ for run in "b 1366 768" "a 1920 1080"; do
     fail "$tag snowcard-$set_name screenshot: $(cat "$work/$tag.background" "$work/$tag.banner" "$work/$tag.words" 2>/dev/null)"
   fi
   if result=$(bash "$work/pcm.sh" "$work/$tag.raw" "$work"); then pass "$tag $result"; else fail "$tag $result"; fi
-  if [ "$(cat "$work/$tag.esc_rc")" = 0 ] && [ ! -s "$work/$tag.err" ]; then pass "$tag Escape held: exit 0"
-  else fail "$tag Escape held: rc=$(cat "$work/$tag.esc_rc"), stderr: $(head -c 400 "$work/$tag.err")"; fi
+  read -r took_ms grew < "$work/$tag.esc_took"
+  if [ "$(cat "$work/$tag.esc_rc")" = 0 ] && [ ! -s "$work/$tag.err" ] && [ "$grew" -lt $((3 * 176400)) ]; then
+    pass "$tag Escape held: exit 0 after $took_ms ms, $grew bytes of sound written after the key"
+  else fail "$tag Escape held: rc=$(cat "$work/$tag.esc_rc") after $took_ms ms, $grew bytes of sound after the key" \
+    "(at most 3 s, $((3 * 176400))), stderr: $(head -c 400 "$work/$tag.err")"; fi
 done
 
-# 3. The session ends (wineboot --end-session sends WM_QUERYENDSESSION and WM_ENDSESSION): the card
-# shuts down and exits with 0.
+# 3. A text dpi of 144 (the user's LogPixels in a copy of the prefix): the word drawn larger and cut
+# at its box as on Linux (at 1366 x 768 the cut leaves as many rows of ink as at 96: only the whole
+# word tells the two apart, and words_check at 96 finds about a tenth of it).
+cat >"$work/dpi.sh" <<'INNER'
+set -u
+exe=$1; work=$2; native=$3
+wine "$exe" 2>"$work/dpi.err" & pid=$!
+shot_ok=1
+for _ in $(seq 120); do
+  kill -0 $pid 2>/dev/null || break
+  if import -window root "$work/dpi.png" 2>/dev/null &&
+     "$native/tests/app/words_check" "$work/dpi.png" 1366 768 144 carried >"$work/dpi.words" 2>&1; then
+    shot_ok=0
+    break
+  fi
+  sleep 0.5
+done
+echo $shot_ok > "$work/dpi.shot_rc"
+xdotool key Escape
+for _ in $(seq $((exit_bound_s * 10))); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill $pid 2>/dev/null
+wait $pid
+wineserver -k 2>/dev/null
+INNER
+WINEPREFIX=$work/prefix144 bash "$here/wine_prefix.sh" "$work/prefix144"
+WINEPREFIX=$work/prefix144 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+WINEPREFIX=$work/prefix144 wineserver -w
+WINEPREFIX=$work/prefix144 bash "$xvfb_run" "-screen 0 1366x768x24 -noreset" bash "$work/dpi.sh" "$out/snowcard-b.exe" \
+  "$work" "$native"
+if [ "$(cat "$work/dpi.shot_rc")" = 0 ]; then pass "144 dpi: $(head -n 1 "$work/dpi.words")"
+else fail "144 dpi: $(head -n 1 "$work/dpi.words" 2>/dev/null)"; fi
+
+# 4. The session ends (wineboot --end-session sends WM_QUERYENDSESSION and WM_ENDSESSION): the card
+# answers both and is gone within seconds, with exit 0. Wine's wineboot itself ends a process still
+# running once its windows have answered WM_ENDSESSION (TerminateProcess with 0), so this shows the
+# answers, not the card's own orderly shutdown.
 cat >"$work/logoff.sh" <<'INNER'
 set -u
 exe=$1; work=$2
 wine "$exe" 2>"$work/logoff.err" & pid=$!
 for _ in $(seq 120); do xdotool search --name "Merry Christmas" >/dev/null 2>&1 && break; sleep 0.5; done
+start_ns=$(date +%s%N)
 wine wineboot --end-session >/dev/null 2>&1
-for _ in $(seq 600); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-if kill -0 $pid 2>/dev/null; then echo "still running 60 s after the session's end" > "$work/logoff.rc"; kill $pid; wait $pid
+for _ in $(seq $((exit_bound_s * 10))); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+echo "$((($(date +%s%N) - start_ns) / 1000000))" > "$work/logoff.took"
+if kill -0 $pid 2>/dev/null; then echo "still running $exit_bound_s s after the session's end" > "$work/logoff.rc"; kill $pid; wait $pid
 else wait $pid; echo $? > "$work/logoff.rc"; fi
 wineserver -k 2>/dev/null
 INNER
 bash "$xvfb_run" "-screen 0 1366x768x24 -noreset" bash "$work/logoff.sh" "$out/snowcard-b.exe" "$work"
-if [ "$(cat "$work/logoff.rc")" = 0 ] && [ ! -s "$work/logoff.err" ]; then pass "session's end: exit 0"
-else fail "session's end: rc=$(cat "$work/logoff.rc"), stderr: $(head -c 400 "$work/logoff.err")"; fi
+if [ "$(cat "$work/logoff.rc")" = 0 ] && [ ! -s "$work/logoff.err" ]; then
+  pass "session's end: exit 0 after $(cat "$work/logoff.took") ms"
+else fail "session's end: rc=$(cat "$work/logoff.rc") after $(cat "$work/logoff.took") ms, stderr: $(head -c 400 "$work/logoff.err")"; fi
 
-# 4. No display for Wine: the card cannot open its screen.
+# 5. No display for Wine: the card cannot open its screen.
 env -u DISPLAY -u WAYLAND_DISPLAY wine "$out/snowcard-a.exe" 2>"$work/nodisp.err" >"$work/nodisp.out"; rc=$?
 wineserver -k 2>/dev/null
 if [ $rc -eq 0 ] && [ "$(grep -c '' "$work/nodisp.err")" -eq 1 ] && [ ! -s "$work/nodisp.out" ]; then
