@@ -138,6 +138,17 @@ bool HeadlessPlatform::keys_read(KeyStates state) {
 
 DeviceState HeadlessPlatform::device_state() { return device; }
 
+void HeadlessPlatform::device_take_away() {
+  record("device_taken_away");
+  device = DeviceState::lost;
+}
+
+void HeadlessPlatform::device_give_back() {
+  record("device_given_back");
+  device = DeviceState::restorable;
+  queued_events.push_back({.activation_changed = true, .active = true});
+}
+
 bool HeadlessPlatform::device_reset() {
   record("device_reset");
   ++device_resets;

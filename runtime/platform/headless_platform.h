@@ -79,6 +79,12 @@ class HeadlessPlatform : public Platform {
   Texture icon;
   long long clock_us = 0;  // advanced by present (one 60 Hz refresh with vsync) and sleep_ms
 
+  // The system takes the render device away (a page's graphics context lost) and gives it back, as
+  // the SDL side reports it: taken, the device is lost; given back, it can be restored and the
+  // next dispatch reports regained activation.
+  void device_take_away();
+  void device_give_back();
+
   // The picture of present n (0 is the first), or null when it was not kept.
   const RecordedFrame* presented_picture(int n) const;
 

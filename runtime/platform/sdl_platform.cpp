@@ -129,10 +129,8 @@ std::string SdlPlatform::screen_begin(int width, int height, const std::string& 
     return why;
   }
   if (!system::renderer_vsync()) vsync = false;
-  const Uint32 flags = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-  renderer_.reset(SDL_CreateRenderer(w, -1, flags | SDL_RENDERER_ACCELERATED));
-  if (!renderer_) renderer_.reset(SDL_CreateRenderer(w, -1, flags));
-  if (!renderer_) {
+  renderer_flags_ = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+  if (!renderer_make()) {
     const std::string why = std::string("no renderer: ") + SDL_GetError();
     SDL_SetWindowFullscreen(w, 0);
     SDL_HideWindow(w);
@@ -225,6 +223,10 @@ Events SdlPlatform::events_dispatch() {
         break;
     }
   }
+  if (system::device_given_back()) {
+    ev.activation_changed = true;
+    ev.active = true;
+  }
   ev.terminate = system::terminate_requested();
   return ev;
 }
@@ -242,12 +244,34 @@ bool SdlPlatform::keys_read(KeyStates state) {
   return true;
 }
 
-DeviceState SdlPlatform::device_state() { return renderer_ ? device_ : DeviceState::failed; }
+// Makes the renderer on the window with the flags screen_begin chose, accelerated where it can.
+bool SdlPlatform::renderer_make() {
+  SDL_Window* w = window_.get();
+  renderer_.reset(SDL_CreateRenderer(w, -1, renderer_flags_ | SDL_RENDERER_ACCELERATED));
+  if (!renderer_) renderer_.reset(SDL_CreateRenderer(w, -1, renderer_flags_));
+  if (renderer_) system::device_renewed();
+  return renderer_ != nullptr;
+}
+
+DeviceState SdlPlatform::device_state() {
+  if (!renderer_) return DeviceState::failed;
+  const DeviceState s = system::device_state();
+  return s != DeviceState::usable ? s : device_;
+}
 
 bool SdlPlatform::device_reset() {
-  // SDL re-creates the device itself; what is lost are the textures, given again by the caller.
+  // What is lost are the textures, given again by the caller. SDL re-creates a device it reset
+  // itself; a device the system took away and gave back holds nothing of the old renderer, which
+  // is made again.
   drop_textures();
   device_ = DeviceState::usable;
+  if (system::device_state() == DeviceState::restorable) {
+    renderer_.reset();
+    if (!renderer_make()) {
+      log_failure("the render device came back, but no renderer could be made on it", SDL_GetError());
+      return false;
+    }
+  }
   return renderer_ != nullptr;
 }
 

@@ -77,6 +77,7 @@ class SdlPlatform : public Platform {
   };
 
   bool video_up();
+  bool renderer_make();
   void drop_textures();
   SDL_Texture* page_texture(int page);
   void forget_place(int texture);
@@ -90,6 +91,7 @@ class SdlPlatform : public Platform {
   Atlas atlas_{1024};
   std::map<int, Placed> placed_;
   DeviceState device_ = DeviceState::usable;
+  std::uint32_t renderer_flags_ = 0;  // the renderer's flags beside acceleration, kept for a reset
   bool pace_ = false;
   bool presented_ = false;
   bool retrace_synced_ = false;

@@ -1,10 +1,11 @@
 // What the SDL side needs from the system it runs on, beside SDL: termination requests (signals,
 // console events, the session ending, the page's own end request), the displays, the window's
-// flags and full screen, whether the renderer waits for the retrace, the text dpi, the system's
-// fonts, threads, the heap during the start-up, the page's controls and the sound output's PCM,
-// and keeping system libraries quiet. One file per system defines every function here:
-// system_posix.cpp (Linux, X11), system_windows.cpp and system_web.cpp (the page). The SDL side
-// (sdl_platform.cpp) is the same on all of them.
+// flags and full screen, whether the renderer waits for the retrace, a render device the system
+// takes away and gives back, the text dpi, the system's fonts, threads, the heap during the
+// start-up, the page's controls and the sound output's PCM, and keeping system libraries quiet.
+// One file per system defines every function here: system_posix.cpp (Linux, X11),
+// system_windows.cpp and system_web.cpp (the page). The SDL side (sdl_platform.cpp) is the same on
+// all of them.
 #pragma once
 
 #include <cstddef>
@@ -51,6 +52,16 @@ double text_dpi(SDL_Window* window);
 bool font_find(const std::string& family, FontFace& face);
 // See Platform::threads_available.
 bool threads_available();
+
+// The render device as the system itself reports it, beside SDL's own events: the page's graphics
+// context can be taken away (lost) and given back (restorable), and every texture and the renderer
+// must then be made again. Usable where the system reports nothing.
+DeviceState device_state();
+// True once after the render device was given back: the window is usable again, as when it regains
+// activation.
+bool device_given_back();
+// A renderer was made on the given-back device: it is usable from now on.
+void device_renewed();
 
 // Whether SDL's audio may start now.
 bool audio_allowed();

@@ -94,6 +94,10 @@ bool full_screen_enter(SDL_Window* window) {
 bool renderer_vsync() { return true; }
 
 bool threads_available() { return true; }
+// The render device's loss and reset come from SDL's own events here.
+DeviceState device_state() { return DeviceState::usable; }
+bool device_given_back() { return false; }
+void device_renewed() {}
 
 bool audio_allowed() { return true; }
 

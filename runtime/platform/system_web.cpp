@@ -10,6 +10,7 @@
 // handed to the page's snowcardPcmTap, between the card's pull and WebAudio's conversion.
 #include <SDL.h>
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include "runtime/platform/embedded_font.h"
 #include "runtime/platform/system.h"
@@ -21,20 +22,40 @@ namespace {
 // A CSS pixel is 1/96 inch; the page's text dpi follows the device's pixels per CSS pixel.
 constexpr double css_pixels_per_inch = 96.0;
 
-// What the page has asked for, and the sound output it pauses.
+// What the page has asked for, the sound output it pauses, and its graphics context.
 struct Page {
   bool end_requested = false;
   bool audio_allowed = true;
   std::uint32_t audio_device = 0;
+  DeviceState context = DeviceState::usable;
+  bool context_given_back = false;
 };
 Page page;
+
+// The browser takes the canvas's WebGL context away (the GPU process restarted, a phone reclaimed
+// its memory, a driver reset) and may give it back. Taken, the context is kept restorable (the
+// event's default is prevented); given back, it holds nothing of the old renderer.
+EM_BOOL context_lost(int, const void*, void*) {
+  page.context = DeviceState::lost;
+  page.context_given_back = false;
+  return EM_TRUE;
+}
+
+EM_BOOL context_restored(int, const void*, void*) {
+  page.context = DeviceState::restorable;
+  page.context_given_back = true;
+  return EM_TRUE;
+}
 
 }  // namespace
 
 void start() {}
 void stop() {}
 bool terminate_requested() { return page.end_requested; }
-void video_started() {}
+void video_started() {
+  emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_FALSE, context_lost);
+  emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE, context_restored);
+}
 
 // The page's one display is the browser's window, in device pixels.
 std::vector<DisplayMode> displays() {
@@ -59,6 +80,18 @@ bool font_find(const std::string&, FontFace& face) {
   return true;
 }
 bool threads_available() { return false; }
+
+DeviceState device_state() { return page.context; }
+
+bool device_given_back() {
+  const bool given_back = page.context_given_back;
+  page.context_given_back = false;
+  return given_back;
+}
+
+void device_renewed() {
+  if (page.context == DeviceState::restorable) page.context = DeviceState::usable;
+}
 
 bool audio_allowed() { return page.audio_allowed; }
 void audio_starting() {}

@@ -204,6 +204,10 @@ bool renderer_vsync() { return true; }
 void renderer_created(std::size_t) {}
 void started_up() {}
 bool threads_available() { return true; }
+// The render device's loss and reset come from SDL's own events here.
+DeviceState device_state() { return DeviceState::usable; }
+bool device_given_back() { return false; }
+void device_renewed() {}
 
 bool audio_allowed() { return true; }
 void audio_starting() {}

@@ -192,6 +192,78 @@ TEST_F(CardRun, InactiveScreenPresentsNothingWhileThePassesGoOn) {
   EXPECT_EQ(side.clock_us, (1920LL - 300) * (1000000 / 60));
 }
 
+// The system takes the render device away at the 300th dispatch and, unless `given_back_at` is 0,
+// gives it back then. The layers' stand-ins carry pixels of their own, so that what a reset gives
+// the new device can be told apart.
+struct TakenAway {
+  int given_back_at = 0;
+  int reset_at_present = -1;                // presents made when the device was reset
+  std::map<int, platform::Texture> before;  // the device's textures when it was taken away
+  std::map<int, platform::Texture> after;   // and at the dispatch after it was given back
+};
+
+void take_device_away(HeadlessPlatform& side, TakenAway& t) {
+  side.on_call = [&t](HeadlessPlatform& s, const std::string& call) {
+    if (call == "clear" && s.clears == 2) {
+      std::uint8_t shade = 10;
+      for (int n : {sprite_background, sprite_odd_word, sprite_even_word, sprite_banner}) {
+        sprite_create_from_pixels(n, 2, 2, std::vector<std::uint8_t>(16, shade));
+        shade += 40;
+      }
+    }
+    if (call == "dispatch" && s.dispatches == 300) {
+      t.before = s.textures;
+      s.device_take_away();
+    }
+    if (call == "dispatch" && s.dispatches == t.given_back_at) s.device_give_back();
+    if (call == "dispatch" && t.given_back_at > 0 && s.dispatches == t.given_back_at + 1) t.after = s.textures;
+    if (call == "device_reset") t.reset_at_present = s.present_count;
+  };
+}
+
+TEST_F(CardRun, DeviceTakenAwayAndGivenBackShowsEveryPictureAgain) {
+  TakenAway t;
+  t.given_back_at = 600;
+  take_device_away(side, t);
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(card_state().frame_counter, 1920);
+  EXPECT_EQ(side.device_resets, 1);
+  // Taken away, the screen waits 32 ms for the device, then goes inactive until it is given back.
+  EXPECT_EQ(side.present_count, 1920 - 300);
+  EXPECT_EQ(side.clock_us, (1920LL - 300) * (1000000 / 60) + 32000);
+  // The new device holds every picture again, pixel for pixel.
+  ASSERT_FALSE(t.before.empty());
+  ASSERT_EQ(t.after.size(), t.before.size());
+  for (const auto& [n, texture] : t.before) {
+    SCOPED_TRACE(testing::Message() << "texture " << n);
+    ASSERT_EQ(t.after.count(n), 1u);
+    EXPECT_EQ(t.after.at(n).width, texture.width);
+    EXPECT_EQ(t.after.at(n).height, texture.height);
+    EXPECT_EQ(t.after.at(n).rgba, texture.rgba);
+  }
+  // The picture drawn in the pass after the reset shows every layer, each from a texture the new
+  // device holds.
+  ASSERT_EQ(t.reset_at_present, 299);
+  const auto* next = side.presented_picture(t.reset_at_present + 1);
+  ASSERT_NE(next, nullptr);
+  std::set<int> drawn;
+  for (const Quad& q : next->draws) {
+    drawn.insert(q.texture);
+    EXPECT_EQ(t.after.count(q.texture), 1u) << "texture " << q.texture;
+  }
+  for (int n : {sprite_background, sprite_even_word, sprite_banner}) EXPECT_EQ(drawn.count(n), 1u) << n;
+}
+
+TEST_F(CardRun, DeviceNeverGivenBackLeavesTheCardInactiveToItsEnd) {
+  TakenAway t;
+  take_device_away(side, t);
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(card_state().frame_counter, 1920);
+  EXPECT_EQ(side.device_resets, 0);
+  EXPECT_EQ(side.present_count, 299);
+  EXPECT_EQ(side.clock_us, 299LL * (1000000 / 60) + 32000);
+}
+
 TEST_F(CardRun, EscapeIsNotSeenWithoutKeyboardFocus) {
   side.keys[1] = 1;
   side.has_focus = false;
