@@ -249,7 +249,7 @@ bool SdlPlatform::renderer_make() {
   SDL_Window* w = window_.get();
   renderer_.reset(SDL_CreateRenderer(w, -1, renderer_flags_ | SDL_RENDERER_ACCELERATED));
   if (!renderer_) renderer_.reset(SDL_CreateRenderer(w, -1, renderer_flags_));
-  if (renderer_) system::device_renewed();
+  if (renderer_) system::renderer_made();
   return renderer_ != nullptr;
 }
 

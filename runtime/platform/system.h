@@ -60,8 +60,9 @@ DeviceState device_state();
 // True once after the render device was given back: the window is usable again, as when it regains
 // activation.
 bool device_given_back();
-// A renderer was made on the given-back device: it is usable from now on.
-void device_renewed();
+// A renderer was made on the window: its device is watched from now on, and a given-back device is
+// usable again.
+void renderer_made();
 
 // Whether SDL's audio may start now.
 bool audio_allowed();

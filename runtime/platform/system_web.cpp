@@ -5,7 +5,9 @@
 // gesture may). The renderer is OpenGL ES 2 on WebGL, presented when the browser's animation frame
 // ends, so the browser paces it; SDL's WebAudio output pulls on the page's one thread, so the
 // program starts no threads. The page's controls (the entry point, app/web_main.cpp, calls them)
-// hold back the sound until the person opens the card and pause it while the tab is hidden.
+// hold back the sound until the person opens the card and pause it while the tab is hidden. The
+// browser may take the WebGL context away and give it back: that is the render device lost and
+// then restorable, and the SDL side makes its renderer and every picture again.
 // Compiled with SNOWCARD_PCM_TAP (the pages the tests drive), the PCM the card pulls is also
 // handed to the page's snowcardPcmTap, between the card's pull and WebAudio's conversion.
 #include <SDL.h>
@@ -52,10 +54,7 @@ EM_BOOL context_restored(int, const void*, void*) {
 void start() {}
 void stop() {}
 bool terminate_requested() { return page.end_requested; }
-void video_started() {
-  emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_FALSE, context_lost);
-  emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE, context_restored);
-}
+void video_started() {}
 
 // The page's one display is the browser's window, in device pixels.
 std::vector<DisplayMode> displays() {
@@ -89,8 +88,12 @@ bool device_given_back() {
   return given_back;
 }
 
-void device_renewed() {
+// Deleting a WebGL context (SDL does it with its renderer) removes every handler the program set on
+// the canvas, so each new renderer's context is watched anew.
+void renderer_made() {
   if (page.context == DeviceState::restorable) page.context = DeviceState::usable;
+  emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_FALSE, context_lost);
+  emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE, context_restored);
 }
 
 bool audio_allowed() { return page.audio_allowed; }

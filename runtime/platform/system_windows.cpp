@@ -207,7 +207,7 @@ bool threads_available() { return true; }
 // The render device's loss and reset come from SDL's own events here.
 DeviceState device_state() { return DeviceState::usable; }
 bool device_given_back() { return false; }
-void device_renewed() {}
+void renderer_made() {}
 
 bool audio_allowed() { return true; }
 void audio_starting() {}

@@ -12,11 +12,14 @@
 //   rendering for 10 s, byte for byte (card A, first viewport);
 // - the card ends by itself after exactly 1920 frames and offers "Play again";
 // - played again, Escape ends it sooner.
+// Card A's WebGL context lost and given back (every picture again within a second), and lost for
+// good (the card runs to its end): the frames and the music go on without it.
 // And once: a key opens the card, and neither Escape nor a key's repeat does (nor opens it again
 // once it has ended); without WebGL the page says so in one line; and all the requests the pages
 // made were for the pages themselves.
 // Usage: node page_test.mjs --page A.html --banner A.png --page-b B.html --banner-b B.png --work DIR
 //        --checks DIR --background PNG --reference RAW [--viewports 1366x768,1920x1080] [--bench FILE]
+//        [--only a,b,keys,context,no-webgl]
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
@@ -261,6 +264,60 @@ async function key_start(browser, card, width, height) {
   await page.close();
 }
 
+// The browser takes the WebGL context away 3 s into the card (as when its GPU process restarts or
+// a phone reclaims the memory of a tab) and, unless `restore` is false, gives it back a second
+// later. Meanwhile the frames and the music go on; given back, the card shows every picture again
+// within a second. Never given back, the card runs to its end and offers "Play again".
+async function context_loss(browser, card, width, height, restore) {
+  const tag = `${card.name} ${width}x${height} context ${restore ? 'lost and restored' : 'lost for good'}`;
+  const size = [`${width}`, `${height}`];
+  const { page, problems } = await open_page(browser, card, width, height);
+  await page.goto(card.url);
+  if (!check(await wait_state(page, 'ready', 60000), `${tag}: the first picture waits under the prompt`)) return;
+  await page.mouse.click(width / 2, height / 2);
+  await page.waitForFunction(() => Module._snowcard_frames() >= 180, { timeout: 60000, polling: 100 });
+  const lost = await page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    const gl = canvas.getContext('webgl2') || canvas.getContext('webgl');
+    window.loseContext = gl && gl.getExtension('WEBGL_lose_context');
+    if (!window.loseContext) return false;
+    window.loseContext.loseContext();
+    return gl.isContextLost();
+  });
+  if (!check(lost, `${tag}: the context is lost`)) return;
+  const [frames_lost, pcm_lost] = await page.evaluate(() => [Module._snowcard_frames(), window.tappedBytes]);
+  await animation_frames(page, 60);
+  const [frames_on, pcm_on] = await page.evaluate(() => [Module._snowcard_frames(), window.tappedBytes]);
+  check(frames_on >= frames_lost + 60 && pcm_on > pcm_lost && await state(page) === 'running',
+    `${tag}: frames and music go on without it (${frames_on - frames_lost} frames, ${pcm_on - pcm_lost} bytes of PCM)`);
+  if (restore) {
+    const restored_at = Date.now();
+    await page.evaluate(() => window.loseContext.restoreContext());
+    // Within a second of the restore (30 frames at 60 Hz), with the music held so that the row stands.
+    await animation_frames(page, 28);
+    await page.evaluate(() => Module._snowcard_visible(0));
+    await animation_frames(page, 2);
+    const row_before = await row(page);
+    const after_ms = Date.now() - restored_at;
+    const shot = path.join(args.work, `${card.name}-${width}x${height}-restored.png`);
+    await page.screenshot({ path: shot, type: 'png' });
+    const row_after = await row(page);
+    await page.evaluate(() => Module._snowcard_visible(1));
+    const bg = run_check('background_check', [shot, args.background, ...size, '70']);
+    check(bg.ok, `${tag}: ${after_ms} ms after the restore, the background is centred and exact where uncovered: ${bg.out.split('\n')[0]}`);
+    const banner = run_check('banner_check', [shot, card.banner, ...size]);
+    check(banner.ok, `${tag}: the banner is exact: ${banner.out.split('\n')[0]}`);
+    const word = run_check('words_check', [shot, ...size, '96', row_before % 2 ? 'happy' : 'holidays', 'carried']);
+    check(row_before === row_after && word.ok, `${tag}: the word of row ${row_before} is drawn: ${word.out.split('\n')[0]}`);
+  }
+  if (!check(await wait_state(page, 'ended', 240000), `${tag}: the card ends by itself`)) return;
+  check(await frames(page) === 1920, `${tag}: after ${await frames(page)} frames (1920 expected)`);
+  check(await page.evaluate(() => document.getElementById('prompt').innerText.trim()) === 'Play again',
+    `${tag}: "Play again" is offered`);
+  check(problems.length === 0, `${tag}: no console error, no request but the page: ${problems.slice(0, 3).join('; ')}`);
+  await page.close();
+}
+
 async function without_webgl() {
   const browser = await browser_with(['--disable-3d-apis']);
   try {
@@ -274,22 +331,29 @@ async function without_webgl() {
   } finally { await browser.close(); }
 }
 
+// --only runs some groups of checks (while working on one): a, b, keys, context, no-webgl.
+const only = args.only ? args.only.split(',') : null;
+const wanted = (group) => !only || only.includes(group);
 const browser = await browser_with();
 try {
   let first = true;
   for (const [w, h] of viewports) {
-    await viewport_run(browser, card_a, w, h, first);
+    if (wanted('a')) await viewport_run(browser, card_a, w, h, first);
     first = false;
   }
-  await viewport_run(browser, card_b, ...viewports[0], false);
-  await key_start(browser, card_a, ...viewports[0]);
+  if (wanted('b')) await viewport_run(browser, card_b, ...viewports[0], false);
+  if (wanted('keys')) await key_start(browser, card_a, ...viewports[0]);
+  if (wanted('context')) {
+    await context_loss(browser, card_a, ...viewports[0], true);
+    await context_loss(browser, card_a, ...viewports[0], false);
+  }
   if (args.bench) await empty_page_pacing(browser);
 } finally { await browser.close(); }
-await without_webgl();
+if (wanted('no-webgl')) await without_webgl();
 // Opened from folders holding nothing else, the pages asked for themselves (so the requests were
 // seen) and for nothing else.
 const asked = [...requested].sort();
-const pages = [card_a.url, card_b.url].sort();
+const pages = [card_a.url, ...(wanted('b') ? [card_b.url] : [])].sort();
 check(asked.length === pages.length && asked.every((u, i) => u === pages[i]),
   `the pages asked for themselves and nothing else: ${asked.join(', ')}`);
 bench['page bytes'] = fs.statSync(args.page).size;
