@@ -304,7 +304,7 @@ async function context_loss(browser, card, width, height, restore) {
     const row_after = await row(page);
     await page.evaluate(() => Module._snowcard_visible(1));
     const bg = run_check('background_check', [shot, args.background, ...size, '70']);
-    check(bg.ok, `${tag}: ${after_ms} ms after the restore, the background is centred and exact where uncovered: ${bg.out.split('\n')[0]}`);
+    check(bg.ok, `${tag}: 30 frames after the restore (${after_ms} ms here), the background is centred and exact where uncovered: ${bg.out.split('\n')[0]}`);
     const banner = run_check('banner_check', [shot, card.banner, ...size]);
     check(banner.ok, `${tag}: the banner is exact: ${banner.out.split('\n')[0]}`);
     const word = run_check('words_check', [shot, ...size, '96', row_before % 2 ? 'happy' : 'holidays', 'carried']);
