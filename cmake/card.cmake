@@ -99,8 +99,9 @@ function(snowcard_add_card name set_dir)
 endfunction()
 
 # The card as one web page, <name>.html: the same program and data area, the page's own entry
-# point and loop (app/web_main.cpp), and everything in the one file (the WebAssembly and the data
-# in base64), so that it runs opened from disk and loads nothing. The embedder runs from the native
+# point and loop (app/web_main.cpp), and everything in the one file (the WebAssembly and the data,
+# and the script that runs them, gzip-compressed in base64), so that it runs opened from disk and
+# loads nothing. The embedder runs from the native
 # build named by SNOWCARD_HOST_BUILD. <name>_tapped.html, built only when named, is the page the
 # tests drive: the same, with the PCM the card pulls also handed to the page's snowcardPcmTap.
 function(snowcard_add_web_card name set_dir common out)
@@ -116,6 +117,10 @@ function(snowcard_add_web_card name set_dir common out)
     set_target_properties(${page} PROPERTIES SUFFIX .html LINK_DEPENDS ${shell})
     add_dependencies(${page} snowcard_web_page_shell)
     target_link_options(${page} PRIVATE ${SNOWCARD_WEB_LINK_OPTIONS} --shell-file ${shell})
+    # The program and its script go into the page compressed (tools/web_pack).
+    add_custom_command(TARGET ${page} POST_BUILD
+      COMMAND snowcard_web_pack $<TARGET_FILE:${page}> $<TARGET_FILE:${page}>
+      VERBATIM)
   endforeach()
   set_property(GLOBAL APPEND PROPERTY SNOWCARD_CARDS ${name})
 endfunction()

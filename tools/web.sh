@@ -58,7 +58,7 @@ if [ -z "$host" ]; then
   cmake -S "$root" -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSNOWCARD_TESTS=OFF -DSNOWCARD_BENCH=OFF >/dev/null
 fi
 [ -f "$host/host_tools.cmake" ] || { echo "web: $host: not a configured native build of this project" >&2; exit 1; }
-cmake --build "$host" -j"$(nproc)" --target snowcard_embed snowcard_embed_font
+cmake --build "$host" -j"$(nproc)" --target snowcard_embed snowcard_embed_font snowcard_web_pack
 
 flags="-Oz -DNDEBUG"
 emcmake cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \

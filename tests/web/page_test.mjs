@@ -15,7 +15,8 @@
 // Card A's WebGL context lost and given back (every picture again within a second), and lost for
 // good (the card runs to its end): the frames and the music go on without it.
 // And once: a key opens the card, and neither Escape nor a key's repeat does (nor opens it again
-// once it has ended); without WebGL the page says so in one line; and all the requests the pages
+// once it has ended); without WebGL, and without DecompressionStream (the page carries its program
+// gzip-compressed), the page says so in one line; and all the requests the pages
 // made were for the pages themselves.
 // Usage: node page_test.mjs --page A.html --banner A.png --page-b B.html --banner-b B.png --work DIR
 //        --checks DIR --background PNG --reference RAW [--viewports 1366x768,1920x1080] [--bench FILE]
@@ -135,8 +136,10 @@ async function viewport_run(browser, card, width, height, with_pcm) {
   const tag = `${card.name} ${width}x${height}`;
   const size = [`${width}`, `${height}`];
   const { page, problems } = await open_page(browser, card, width, height);
+  const loading = Date.now();
   await page.goto(card.url);
   if (!check(await wait_state(page, 'ready', 60000), `${tag}: the first picture waits under the prompt`)) return;
+  bench[`${tag} load to prompt (ms)`] = Date.now() - loading;
   check(await page.evaluate(() => document.getElementById('prompt').innerText.trim()) === 'Open the card',
     `${tag}: the prompt says "Open the card"`);
 
@@ -334,6 +337,19 @@ async function without_webgl() {
 // --only runs some groups of checks (while working on one): a, b, keys, context, no-webgl.
 const only = args.only ? args.only.split(',') : null;
 const wanted = (group) => !only || only.includes(group);
+// A browser that cannot inflate the page (no DecompressionStream) says so in one line.
+async function without_decompression(browser) {
+  const { page, problems } = await open_page(browser, card_a, 800, 600);
+  await page.evaluateOnNewDocument(() => { delete window.DecompressionStream; });
+  await page.goto(card_a.url);
+  await page.waitForFunction(() => document.getElementById('message').textContent !== '', { timeout: 60000 });
+  const line = await page.evaluate(() => document.getElementById('message').innerText.trim());
+  check(/newer browser/.test(line) && !line.includes('\n') && await state(page) === 'loading',
+    `without DecompressionStream the page says so: "${line}"`);
+  check(problems.length === 0, `without DecompressionStream: no console error: ${problems.slice(0, 3).join('; ')}`);
+  await page.close();
+}
+
 const browser = await browser_with();
 try {
   let first = true;
@@ -343,6 +359,7 @@ try {
   }
   if (wanted('b')) await viewport_run(browser, card_b, ...viewports[0], false);
   if (wanted('keys')) await key_start(browser, card_a, ...viewports[0]);
+  if (wanted('no-webgl')) await without_decompression(browser);
   if (wanted('context')) {
     await context_loss(browser, card_a, ...viewports[0], true);
     await context_loss(browser, card_a, ...viewports[0], false);

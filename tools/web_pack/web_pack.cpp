@@ -1,0 +1,169 @@
+// snowcard_web_pack: makes a card page small. emcc writes the page with its program (the
+// WebAssembly, in base64 in a data URI) inside the script it puts in place of the shell's
+// {{{ SCRIPT }}}. This tool takes that script out, takes the program out of it, and carries both
+// gzip-compressed in base64 in its place, with a loader that inflates them with the browser's
+// DecompressionStream, hands the program to the script as Module.wasmBinary and runs the script.
+// A browser without DecompressionStream gets one line on the page saying so.
+//   snowcard_web_pack <page.html as emcc wrote it> <page.html to write>
+#include <zlib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "assets/embed/files.h"
+
+namespace {
+
+constexpr std::string_view script_start = "<script>\nvar Module=typeof Module";
+constexpr std::string_view script_end = "</script>";
+constexpr std::string_view program_uri = "\"data:application/octet-stream;base64,";
+
+constexpr char base64_digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string base64(const std::vector<std::uint8_t>& bytes) {
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+    std::uint32_t v = static_cast<std::uint32_t>(bytes[i]) << 16;
+    if (n > 1) v |= static_cast<std::uint32_t>(bytes[i + 1]) << 8;
+    if (n > 2) v |= bytes[i + 2];
+    for (std::size_t k = 0; k < 4; ++k) out += k <= n ? base64_digits[(v >> (18 - 6 * k)) & 63] : '=';
+  }
+  return out;
+}
+
+int base64_value(char c) {
+  for (int i = 0; i < 64; ++i) {
+    if (base64_digits[i] == c) return i;
+  }
+  return -1;
+}
+
+std::optional<std::vector<std::uint8_t>> unbase64(std::string_view text) {
+  if (text.size() % 4 != 0) return std::nullopt;
+  std::vector<std::uint8_t> out;
+  out.reserve(text.size() / 4 * 3);
+  for (std::size_t i = 0; i < text.size(); i += 4) {
+    std::uint32_t v = 0;
+    int pad = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+      const char c = text[i + k];
+      int d = 0;
+      if (c == '=' && i + 4 == text.size() && k >= 2) {
+        ++pad;
+      } else if (pad > 0 || (d = base64_value(c)) < 0) {
+        return std::nullopt;
+      }
+      v = v << 6 | static_cast<std::uint32_t>(d);
+    }
+    out.push_back(static_cast<std::uint8_t>(v >> 16));
+    if (pad < 2) out.push_back(static_cast<std::uint8_t>(v >> 8));
+    if (pad < 1) out.push_back(static_cast<std::uint8_t>(v));
+  }
+  return out;
+}
+
+// The bytes as a gzip member, compressed as far as zlib goes.
+std::optional<std::vector<std::uint8_t>> gzip(std::string_view bytes) {
+  z_stream z{};
+  if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) return std::nullopt;
+  std::vector<std::uint8_t> out(deflateBound(&z, bytes.size()) + 32);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  z.avail_in = static_cast<uInt>(bytes.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  const int r = deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  if (r != Z_STREAM_END) return std::nullopt;
+  return out;
+}
+
+std::string as_text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// The loader: inflates the program and the script, then runs the script with the program given.
+constexpr std::string_view loader = R"(<script>
+(function () {
+  var message = document.getElementById('message');
+  function say(line) { if (message && !message.textContent) message.textContent = line; }
+  if (typeof DecompressionStream !== 'function' || typeof Response !== 'function' || !window.Blob) {
+    say('This card needs a newer browser: this one cannot unpack it.');
+    return;
+  }
+  function inflate(id) {
+    var text = atob(document.getElementById(id).textContent);
+    var bytes = new Uint8Array(text.length);
+    for (var i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+    return new Response(new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
+  }
+  Promise.all([inflate('snowcard-program'), inflate('snowcard-script')]).then(function (parts) {
+    Module.wasmBinary = parts[0];
+    (0, eval)(new TextDecoder().decode(parts[1]));
+  }, function () { say('This card could not be unpacked in this browser.'); });
+})();
+</script>)";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: snowcard_web_pack <page.html from emcc> <page.html>\n");
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  const std::string page(std::istreambuf_iterator<char>(in), {});
+  if (!in.good() && !in.eof()) {
+    std::fprintf(stderr, "web_pack: %s: cannot be read\n", argv[1]);
+    return 1;
+  }
+  const std::size_t start = page.find(script_start);
+  const std::size_t end = start == std::string::npos ? start : page.find(script_end, start);
+  if (end == std::string::npos) {
+    std::fprintf(stderr, "web_pack: %s: no program script written by emcc (already packed?)\n", argv[1]);
+    return 1;
+  }
+  std::string script = page.substr(start + 9, end - start - 9);  // between "<script>\n" and "</script>"
+  // The program's URI; the script also names the URI's prefix alone.
+  std::size_t digits = 0;
+  std::size_t quote = 0;
+  for (std::size_t uri = script.find(program_uri); uri != std::string::npos && quote == digits;
+       uri = script.find(program_uri, uri + 1)) {
+    digits = uri + program_uri.size();
+    quote = script.find('"', digits);
+  }
+  if (quote == std::string::npos || quote == digits) {
+    std::fprintf(stderr, "web_pack: %s: the script holds no program in a data URI\n", argv[1]);
+    return 1;
+  }
+  const auto program = unbase64(std::string_view(script).substr(digits, quote - digits));
+  if (!program) {
+    std::fprintf(stderr, "web_pack: %s: the program's data URI is not base64\n", argv[1]);
+    return 1;
+  }
+  // The script keeps an empty data URI in the program's place: Module.wasmBinary stands for it.
+  script.erase(digits, quote - digits);
+  const auto packed_program = gzip(as_text(*program));
+  const auto packed_script = gzip(script);
+  if (!packed_program || !packed_script) {
+    std::fprintf(stderr, "web_pack: zlib could not compress the page\n");
+    return 1;
+  }
+  std::string out = page.substr(0, start);
+  out += "<script type=\"application/octet-stream\" id=\"snowcard-program\">" + base64(*packed_program) + "</script>\n";
+  out += "<script type=\"application/octet-stream\" id=\"snowcard-script\">" + base64(*packed_script) + "</script>\n";
+  out += loader;
+  out += page.substr(end + script_end.size());
+  if (const auto why = write_file_whole(argv[2], out)) {
+    std::fprintf(stderr, "web_pack: %s\n", why->c_str());
+    return 1;
+  }
+  std::printf("web_pack: %s: %zu bytes (program %zu bytes, %zu packed)\n", argv[2], out.size(), program->size(),
+              packed_program->size());
+  return 0;
+}
