@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # The web pages' tests: builds the pages with the PCM tap (tools/web.sh --tapped, with the native
 # build's own tools), then drives cards A's and B's pages in headless Chromium
-# (tests/web/page_test.mjs) with the native build's checkers and libmodplug's own rendering of the
-# module as the references. Usage: tests/web/run.sh <native build folder>
-# [harness options: --viewports WxH,... --bench FILE]. puppeteer-core comes from npm at the version package-lock.json names, kept in
-# ~/.cache/snowcard/web-node; no browser is downloaded (Debian's chromium is used).
+# (tests/web/page_test.mjs), and card A's in Firefox ESR and WebKitGTK on an X server of its own
+# (tests/web/engines.mjs), with the native build's checkers and libmodplug's own rendering of the
+# module as the references. Usage: tests/web/run.sh <native build folder> [page_test.mjs options:
+# --viewports WxH,... --bench FILE --only GROUPS]. puppeteer-core comes from npm at the version
+# package-lock.json names, kept in ~/.cache/snowcard/web-node; no browser is downloaded (Debian's
+# chromium, firefox-esr and webkit2gtk-driver are used).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 native=$(realpath "$1")
 shift
 . "$root/tools/deps/common.sh"
-deps_install chromium fonts-liberation2 libopenjp2-tools
+deps_install chromium firefox-esr webkit2gtk-driver xvfb fonts-liberation2 libopenjp2-tools
 # Node and npm from Debian, unless a Node of another source (which brings its own npm) is there.
 command -v node >/dev/null || deps_install nodejs
 command -v npm >/dev/null || deps_install npm
@@ -28,14 +30,20 @@ if [ ! -f "$harness/.installed" ]; then
   (cd "$harness" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
   touch "$harness/.installed"
 fi
-cp "$root/tests/web/page_test.mjs" "$harness/"
+cp "$root/tests/web/page_test.mjs" "$root/tests/web/engines.mjs" "$harness/"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 opj_decompress -i "$root/asset_sets/common/background.j2k" -o "$work/background.png" >/dev/null 2>&1
 "$native/tools/compose/module_to_wav" "$root/asset_sets/common/music.mod" "$work/ref.wav" 12 >/dev/null
 tail -c +45 "$work/ref.wav" > "$work/ref.raw"  # the 44-byte WAV header
+status=0
 PUPPETEER_SKIP_DOWNLOAD=1 node "$harness/page_test.mjs" --page "$pages/snowcard-a-tapped.html" --work "$work" \
   --page-b "$pages/snowcard-b-tapped.html" --banner-b "$root/asset_sets/b/banner.png" \
   --checks "$native/tests/app" --background "$work/background.png" --banner "$root/asset_sets/a/banner.png" \
-  --reference "$work/ref.raw" "$@"
+  --reference "$work/ref.raw" "$@" || status=1
+# Card A's page in Firefox ESR and WebKitGTK, on an X server of its own.
+bash "$root/tests/xvfb_run.sh" "-screen 0 1920x1080x24" env PUPPETEER_SKIP_DOWNLOAD=1 node "$harness/engines.mjs" \
+  --page "$pages/snowcard-a-tapped.html" --banner "$root/asset_sets/a/banner.png" --background "$work/background.png" \
+  --checks "$native/tests/app" --work "$work" || status=1
+exit $status

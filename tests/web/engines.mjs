@@ -1,0 +1,177 @@
+// Card A's web page in the other browser engines Debian packages: Firefox ESR (driven by
+// puppeteer-core over WebDriver BiDi) and WebKitGTK (its WebKitWebDriver, the engine family of
+// Safari, driven over W3C WebDriver). Both run on an X server (tests/xvfb_run.sh): headless
+// Firefox offers no WebGL here, and WebKitGTK's browser needs a display. Nothing is downloaded.
+// In each: the page opens from file:// to "Open the card"; a click away from the button opens the
+// card and its audio runs (the PCM the card hands to WebAudio, tapped, grows); with the music held
+// so that its row stands, the background centred and exact where uncovered, the banner exact and
+// the row's word drawn (the native checkers do the pixel work, at the screenshot's size); the card
+// ends by itself after exactly 1920 frames with "Play again"; no error on the console.
+// Usage: node engines.mjs --page A.html --banner A.png --background PNG --checks DIR --work DIR
+//        [--engines firefox,webkit]
+import fs from 'node:fs';
+import path from 'node:path';
+import { execFileSync, spawn } from 'node:child_process';
+import { pathToFileURL } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+const args = {};
+for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+const engines = (args.engines || 'firefox,webkit').split(',');
+let failures = 0;
+function check(ok, what) { console.log(`${ok ? 'ok' : 'FAIL'}: ${what}`); if (!ok) failures++; return ok; }
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+const folder = fs.mkdtempSync(path.join(args.work, 'engines-'));
+const page_file = path.join(folder, path.basename(args.page));
+fs.copyFileSync(args.page, page_file);
+const url = pathToFileURL(page_file).href;
+
+// Before the page's own scripts where the engine allows it, else right after the load: the PCM
+// tap (the tapped page hands every pull to it) and a record of console errors and uncaught ones.
+const watch = `
+  window.tappedBytes = window.tappedBytes || 0;
+  window.snowcardPcmTap = function (bytes) { window.tappedBytes += bytes.length; };
+  window.pageErrors = window.pageErrors || [];
+  if (!window.pageErrorsWatched) {
+    window.pageErrorsWatched = true;
+    var error = console.error.bind(console);
+    console.error = function () { window.pageErrors.push(Array.from(arguments).join(' ')); error.apply(null, arguments); };
+    window.addEventListener('error', function (e) { window.pageErrors.push(String(e.message)); });
+  }`;
+
+// Firefox over WebDriver BiDi, on the X server's display.
+async function firefox() {
+  const browser = await puppeteer.launch({
+    browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: false, defaultViewport: null,
+    extraPrefsFirefox: { 'browser.shell.checkDefaultBrowser': false, 'full-screen-api.warning.timeout': 0 },
+  });
+  const page = await browser.newPage();
+  const problems = [];
+  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console error: ${m.text()}`); });
+  page.on('pageerror', (e) => problems.push(`uncaught: ${e.message}`));
+  await page.setViewport({ width: 1366, height: 768 });
+  await page.evaluateOnNewDocument(watch);
+  return {
+    name: 'Firefox ESR',
+    goto: (u) => page.goto(u),
+    run: (source) => page.evaluate(`(${source})()`),
+    click: (x, y) => page.mouse.click(x, y),
+    screenshot: (file) => page.screenshot({ path: file, type: 'png' }),
+    problems: async () => [...problems, ...await page.evaluate(() => window.pageErrors || [])],
+    close: () => browser.close(),
+  };
+}
+
+// WebKitGTK's MiniBrowser through WebKitWebDriver, over W3C WebDriver.
+async function webkit() {
+  const port = 4400 + Math.floor(Math.random() * 500);
+  const driver = spawn('/usr/bin/WebKitWebDriver', [`--port=${port}`], { stdio: 'ignore' });
+  const wd = async (method, where, body) => {
+    const r = await fetch(`http://127.0.0.1:${port}${where}`, {
+      method, headers: { 'content-type': 'application/json' }, body: body ? JSON.stringify(body) : undefined,
+    });
+    const j = await r.json();
+    if (j.value && j.value.error) throw new Error(`WebDriver ${where}: ${j.value.error}: ${j.value.message}`);
+    return j.value;
+  };
+  let session = null;
+  for (let i = 0; i < 100 && !session; i++) {
+    try {
+      session = await wd('POST', '/session', { capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': {
+        binary: '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser', args: ['--automation'] } } } });
+    } catch (e) {
+      if (!/fetch failed|ECONNREFUSED/.test(String(e.cause || e))) throw e;
+      await sleep(100);
+    }
+  }
+  if (!session) throw new Error('WebKitWebDriver did not answer');
+  const s = `/session/${session.sessionId}`;
+  await wd('POST', `${s}/window/rect`, { width: 1366, height: 768 });
+  return {
+    name: `WebKitGTK ${session.capabilities.browserVersion}`,
+    goto: async (u) => { await wd('POST', `${s}/url`, { url: u }); await wd('POST', `${s}/execute/sync`, { script: watch, args: [] }); },
+    run: (source) => wd('POST', `${s}/execute/sync`, { script: `return (${source})();`, args: [] }),
+    click: (x, y) => wd('POST', `${s}/actions`, { actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' },
+      actions: [{ type: 'pointerMove', x, y, origin: 'viewport' }, { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }] }] }),
+    screenshot: async (file) => fs.writeFileSync(file, Buffer.from(await wd('GET', `${s}/screenshot`), 'base64')),
+    problems: async () => wd('POST', `${s}/execute/sync`, { script: 'return window.pageErrors || [];', args: [] }),
+    close: async () => { try { await wd('DELETE', s); } finally { driver.kill(); } },
+  };
+}
+
+function run_check(tool, argv) {
+  try {
+    return { ok: true, out: execFileSync(path.join(args.checks, tool), argv, { encoding: 'utf8' }).trim().split('\n')[0] };
+  } catch (e) {
+    return { ok: false, out: `${e.stdout || ''}${e.stderr || ''}`.trim().split('\n')[0] };
+  }
+}
+
+// Polls `source` (a function's text, run in the page) until it returns true, for up to `ms`.
+async function until(b, source, ms) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    if (await b.run(source)) return true;
+    await sleep(100);
+  }
+  return false;
+}
+
+async function drive(b) {
+  const tag = b.name;
+  const started = Date.now();
+  await b.goto(url);
+  if (!check(await until(b, '() => !!window.snowcardPage && snowcardPage.state === "ready"', 60000),
+    `${tag}: the page opens to its prompt (${Date.now() - started} ms)`)) return;
+  check(await b.run('() => document.getElementById("prompt").innerText.trim()') === 'Open the card', `${tag}: the prompt says "Open the card"`);
+  // Away from the button, near the top left corner.
+  await b.click(30, 30);
+  if (!check(await until(b, '() => snowcardPage.state === "running" && Module._snowcard_frames() >= 200', 120000),
+    `${tag}: a click away from the button opens the card, and it runs`)) return;
+  const pcm = await b.run('() => window.tappedBytes');
+  await sleep(1000);
+  const pcm_later = await b.run('() => window.tappedBytes');
+  const audio = await b.run('() => { const c = Module.SDL2 && Module.SDL2.audioContext; return c ? c.state : "no context"; }');
+  check(pcm_later > pcm && audio === 'running',
+    `${tag}: the audio runs (${pcm_later - pcm} bytes of PCM pulled in a second, its context ${audio})`);
+  // The music held: its row stands while the frames go on, and a shot may take as long as it takes.
+  await b.run('() => { Module._snowcard_visible(0); return true; }');
+  const held_at = await b.run('() => Module._snowcard_frames()');
+  await until(b, `() => Module._snowcard_frames() >= ${held_at + 2}`, 10000);
+  const row = await b.run('() => Module._snowcard_row()');
+  const shot = path.join(args.work, `${tag.split(' ')[0].toLowerCase()}.png`);
+  await b.screenshot(shot);
+  const row_after = await b.run('() => Module._snowcard_row()');
+  await b.run('() => { Module._snowcard_visible(1); return true; }');
+  const png = fs.readFileSync(shot);
+  const size = [String(png.readUInt32BE(16)), String(png.readUInt32BE(20))];
+  const css = await b.run('() => [innerWidth * devicePixelRatio, innerHeight * devicePixelRatio].map(Math.round).join("x")');
+  check(css === size.join('x'), `${tag}: the screenshot (${size.join('x')}) is the page's window in device pixels (${css})`);
+  const bg = run_check('background_check', [shot, args.background, ...size, '70']);
+  check(bg.ok, `${tag}: background centred and exact where uncovered: ${bg.out}`);
+  const banner = run_check('banner_check', [shot, args.banner, ...size]);
+  check(banner.ok, `${tag}: banner exact: ${banner.out}`);
+  const word = run_check('words_check', [shot, ...size, '96', row % 2 ? 'happy' : 'holidays', 'carried']);
+  check(row === row_after && word.ok, `${tag}: the word of row ${row} is drawn: ${word.out}`);
+  if (!check(await until(b, '() => snowcardPage.state === "ended"', 240000), `${tag}: the card ends by itself`)) return;
+  const frames = await b.run('() => Module._snowcard_frames()');
+  check(frames === 1920, `${tag}: after ${frames} frames (1920 expected)`);
+  check(await b.run('() => document.getElementById("prompt").innerText.trim()') === 'Play again', `${tag}: "Play again" is offered`);
+  const problems = await b.problems();
+  check(problems.length === 0, `${tag}: no console error: ${problems.slice(0, 3).join('; ')}`);
+}
+
+for (const engine of engines) {
+  let b = null;
+  try {
+    b = engine === 'firefox' ? await firefox() : await webkit();
+    await drive(b);
+  } catch (e) {
+    check(false, `${engine}: ${e.message}`);
+  } finally {
+    if (b) await b.close().catch(() => {});
+  }
+}
+console.log(`${failures} failed`);
+process.exit(failures === 0 ? 0 : 1);
