@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,8 +26,9 @@ struct ToolRun {
 class EmbedTool : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::path(::testing::TempDir()) /
-          ("embed_tool_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    // Named by the process too: the same test may run in another build at the same time.
+    dir = fs::path(::testing::TempDir()) / ("embed_tool_" + std::to_string(getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
     const CardFiles files = good_card_files();

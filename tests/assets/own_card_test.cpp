@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -58,7 +59,8 @@ void write_text(const fs::path& path, const std::string& text) { write_bytes(pat
 
 // A folder holding the good flake sheet and banner of the build-step tests, and nothing else.
 fs::path fresh_folder(const std::string& name) {
-  const fs::path dir = fs::path(testing::TempDir()) / ("own_card_" + name);
+  // Named by the process too: the same test may run in another build at the same time.
+  const fs::path dir = fs::path(testing::TempDir()) / ("own_card_" + std::to_string(getpid()) + "_" + name);
   fs::remove_all(dir);
   fs::create_directories(dir);
   const CardFiles good = good_card_files();
