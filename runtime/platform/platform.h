@@ -96,8 +96,13 @@ class Platform {
   // The begun screen's size in pixels as the renderer draws it (its output size, which on a
   // scaled desktop is larger than the window's size in logical units); 0 x 0 without a screen.
   virtual void screen_size(int& width, int& height) = 0;
-  // The desktop's logical text resolution in dots per inch: what the user set for text, not the
-  // monitor's physical density. 96 where the system says nothing.
+  // The device's pixels per screen pixel, 1 on the desktop systems. A page on a high-density
+  // screen (or on a screen smaller than the card's picture) lays the screen out in larger pixels:
+  // screen_size, displays and every quad are in screen pixels, which the side draws this many
+  // device pixels large, pictures scaled smoothly. Fixed while a screen is begun.
+  virtual double render_scale() = 0;
+  // The desktop's logical text resolution in dots per inch, per screen pixel: what the user set
+  // for text, not the monitor's physical density. 96 where the system says nothing.
   virtual double text_dpi() = 0;
   // The face the system offers for `family` (its closest substitute when the family is missing),
   // regular weight, upright; false when it has none at all.

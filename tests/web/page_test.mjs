@@ -12,6 +12,8 @@
 //   rendering for 10 s, byte for byte (card A, first viewport);
 // - the card ends by itself after exactly 1920 frames and offers "Play again";
 // - played again, Escape ends it sooner.
+// At devicePixelRatio 2 (card A, first viewport): background, banner, the word whole and snow, in
+// card pixels scaled to the device's.
 // And once: a key opens the card, and neither Escape nor a key's repeat does (nor opens it again
 // once it has ended); without WebGL the page says so in one line; and all the requests the pages
 // made were for the pages themselves.
@@ -217,6 +219,53 @@ async function viewport_run(browser, card, width, height, with_pcm) {
   await page.close();
 }
 
+// The card on a high-density screen (devicePixelRatio `ratio`): laid out in card pixels of
+// `ratio` device pixels each, so on a W x H window (CSS pixels) it is the card of a W x H desktop,
+// drawn at the device's full resolution. A shot while it runs, the music held as above: the
+// background where uncovered and the banner equal to the pictures as the renderer scales them
+// (linear sampling; tolerance and reasons in scaled_check), the word of the music's row whole
+// (every column and row its 96-dpi sprite inks is inked), and snow falling outside the picture.
+// The snow is the native card's on a W x H screen: the card seeds and moves it from the screen
+// size it is given, the same size that places the picture checked here, and draws it in card
+// pixels (tests/app's CardAtARenderScale: the draws at scale 2 are those at scale 1).
+async function high_density_run(browser, card, width, height, ratio) {
+  const tag = `${card.name} ${width}x${height} at ratio ${ratio}`;
+  const size = [`${width}`, `${height}`, `${ratio}`];
+  const { page, problems } = await open_page(browser, card, width, height);
+  await page.setViewport({ width, height, deviceScaleFactor: ratio });
+  await page.goto(card.url);
+  if (!check(await wait_state(page, 'ready', 60000), `${tag}: the first picture waits under the prompt`)) return;
+  await page.mouse.click(width / 2, height / 2);
+  await page.waitForFunction(() => Module._snowcard_frames() >= 200, { timeout: 120000, polling: 100 });
+  await page.evaluate(() => Module._snowcard_visible(0));
+  await animation_frames(page, 2);
+  const row_before = await row(page);
+  const shot = path.join(args.work, `${card.name}-${width}x${height}-ratio${ratio}.png`);
+  await page.screenshot({ path: shot, type: 'png' });
+  const row_after = await row(page);
+  const shot_frame = await frames(page);
+  await page.evaluate(() => Module._snowcard_visible(1));
+  const pictures = run_check('scaled_check', ['picture', shot, args.background, card.banner, ...size, '70']);
+  check(pictures.ok, `${tag}: background and banner scaled by the card pixel: ${pictures.out.split('\n')[0]}`);
+  const happy = run_check('scaled_check', ['word', shot, ...size, 'happy']);
+  const holidays = run_check('scaled_check', ['word', shot, ...size, 'holidays']);
+  const shown = happy.ok && !holidays.ok ? 1 : holidays.ok && !happy.ok ? 0 : -1;
+  check(row_before === row_after && shown === row_before % 2,
+    `${tag}: rows ${row_before} and ${row_after} read around the shot, the word shown whole: ` +
+    `${shown < 0 ? 'neither or both' : shown ? '" Happy"' : '"Holidays !!!"'} ` +
+    `(${happy.out.split('\n')[0]}; ${holidays.out.split('\n')[0]})`);
+  await page.waitForFunction((f) => Module._snowcard_frames() >= f + 30, { timeout: 60000, polling: 'raf' }, shot_frame);
+  const later = path.join(args.work, `${card.name}-${width}x${height}-ratio${ratio}-later.png`);
+  await page.screenshot({ path: later, type: 'png' });
+  const snow = run_check('scaled_check', ['snow', shot, later, ...size]);
+  check(snow.ok, `${tag}: snow drawn and falling: ${snow.out.split('\n')[0]}`);
+  await page.keyboard.down('Escape');
+  check(await wait_state(page, 'ended', 10000), `${tag}: Escape ends the card`);
+  await page.keyboard.up('Escape');
+  check(problems.length === 0, `${tag}: no console error, no request but the page: ${problems.slice(0, 3).join('; ')}`);
+  await page.close();
+}
+
 async function empty_page_pacing(browser) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1920, height: 1080, deviceScaleFactor: 1 });
@@ -282,6 +331,7 @@ try {
     first = false;
   }
   await viewport_run(browser, card_b, ...viewports[0], false);
+  await high_density_run(browser, card_a, ...viewports[0], 2);
   await key_start(browser, card_a, ...viewports[0]);
   if (args.bench) await empty_page_pacing(browser);
 } finally { await browser.close(); }
