@@ -6,7 +6,8 @@
 //   black around it, each for at least `min_percent` of the pixels; the greeting words' band and
 //   the banner's box (a card pixel around each, which the sampling reaches) are left out. Then the
 //   banner: every device pixel whose four nearest texels are all non-black banner pixels (where
-//   its keyed edge plays no part) equals the banner sampled the same way.
+//   its keyed edge plays no part) equals the banner sampled the same way. With "alone" the shot is
+//   the card's first picture, the background alone: nothing is left out, and there is no banner.
 // - word: the greeting word's sprite as the card makes it at 96 dpi (the face the page carries):
 //   every column and row it inks solidly has pure word colour within its stretch of the shot, with
 //   three card pixels of slack each way (each glyph's advance is rounded to whole pixels at either
@@ -14,10 +15,11 @@
 //   sprites' own test).
 // - snow: two shots some frames apart have ink outside the picture's and the banner's device
 //   boxes, and differ there.
-// A colour counts as equal within `tolerance` per channel: the GPU's sampler weighs texels with
-// a few bits of fraction and rounds its own way (measured on Chromium's SwiftShader: see the
-// page's test).
-// Usage: scaled_check picture <shot.png> <background.png> <banner.png> <W> <H> <scale> <min_percent>
+// A colour counts as equal within `tolerance` per channel: the GPU's sampler weighs the texels
+// with fixed-point fractions and rounds its own way. Measured in Chromium (SwiftShader's WebGL) at
+// ratio 2: the first picture's 1,920,000 device pixels of background (its edges included) are
+// each off by 1 at most from the picture sampled here in doubles.
+// Usage: scaled_check picture <shot.png> <background.png> <banner.png> <W> <H> <scale> <min_percent> [alone]
 //        scaled_check word <shot.png> <W> <H> <scale> holidays|happy
 //        scaled_check snow <first.png> <later.png> <W> <H> <scale>
 #include <algorithm>
@@ -41,7 +43,7 @@
 
 namespace {
 
-constexpr int tolerance = 2;
+constexpr int tolerance = 1;
 
 using Colour = std::array<double, 3>;
 
@@ -113,7 +115,7 @@ bool load_shot(const char* path, const Card& card, Rgb& shot) {
 }
 
 int picture(const char* shot_file, const char* background_file, const char* banner_file, const Card& card,
-            double min_percent) {
+            double min_percent, bool alone) {
   Rgb shot, background, banner;
   if (!load_shot(shot_file, card, shot)) return 1;
   if (!load(background_file, background) || !load(banner_file, banner)) {
@@ -122,20 +124,24 @@ int picture(const char* shot_file, const char* background_file, const char* bann
   }
   const CardPoint bg = background_position(card.width, card.height);
   const CardPoint bn = banner_position(card.width, card.height);
-  long inside = 0, inside_equal = 0, outside = 0, outside_black = 0, worst = 0;
+  // The largest difference of a pixel counted equal, and of one that is not (a flake over it).
+  long inside = 0, inside_equal = 0, outside = 0, outside_black = 0, equal_worst = 0, worst = 0;
   for (int y = 0; y < shot.height; ++y) {
     for (int x = 0; x < shot.width; ++x) {
       const double cx = card_at(x, card.scale), cy = card_at(y, card.scale);
-      if (in_box(cx, cy, bn.x, bn.y, banner_width, banner_height, 1.0)) continue;
+      if (!alone && in_box(cx, cy, bn.x, bn.y, banner_width, banner_height, 1.0)) continue;
       const unsigned char* s = at(shot, x, y);
       if (in_box(cx, cy, bg.x, bg.y, picture_width, picture_height, 0.0)) {
-        if (cy >= bg.y + picture_height - word_height - 1) continue;  // the words' band
+        if (!alone && cy >= bg.y + picture_height - word_height - 1) continue;  // the words' band
         const Sample want = sample(background, cx - bg.x, cy - bg.y);
         ++inside;
+        long differ = 0;
+        for (std::size_t c = 0; c < 3; ++c) differ = std::max(differ, std::lround(std::abs(s[c] - want.colour[c])));
         if (near(s, want.colour)) {
           ++inside_equal;
+          equal_worst = std::max(equal_worst, differ);
         } else {
-          for (std::size_t c = 0; c < 3; ++c) worst = std::max(worst, std::lround(std::abs(s[c] - want.colour[c])));
+          worst = std::max(worst, differ);
         }
       } else {
         ++outside;
@@ -144,7 +150,7 @@ int picture(const char* shot_file, const char* background_file, const char* bann
     }
   }
   int shown = 0, wrong = 0;
-  for (int y = static_cast<int>(std::floor(bn.y * card.scale));
+  for (int y = alone ? shot.height : static_cast<int>(std::floor(bn.y * card.scale));
        y < std::min(shot.height, static_cast<int>(std::ceil((bn.y + banner_height) * card.scale))); ++y) {
     for (int x = std::max(0, static_cast<int>(std::floor(bn.x * card.scale)));
          x < std::min(shot.width, static_cast<int>(std::ceil((bn.x + banner_width) * card.scale))); ++x) {
@@ -173,10 +179,10 @@ int picture(const char* shot_file, const char* background_file, const char* bann
   }
   const double in_pct = inside ? 100.0 * static_cast<double>(inside_equal) / static_cast<double>(inside) : 0;
   const double out_pct = outside ? 100.0 * static_cast<double>(outside_black) / static_cast<double>(outside) : 100;
-  std::printf("background at card (%d, %d) x %g: %.2f%% of %ld device pixels within %d (off by up to %ld elsewhere); "
-              "outside: %.2f%% of %ld black; banner: %d device pixels checked, %d wrong\n",
-              bg.x, bg.y, card.scale, in_pct, inside, tolerance, worst, out_pct, outside, shown, wrong);
-  return in_pct >= min_percent && out_pct >= min_percent && shown > 0 && wrong == 0 ? 0 : 1;
+  std::printf("background at card (%d, %d) x %g: %.2f%% of %ld device pixels within %d (off by %ld at most there, "
+              "by up to %ld elsewhere); outside: %.2f%% of %ld black; banner: %d device pixels checked, %d wrong\n",
+              bg.x, bg.y, card.scale, in_pct, inside, tolerance, equal_worst, worst, out_pct, outside, shown, wrong);
+  return in_pct >= min_percent && out_pct >= min_percent && (alone || shown > 0) && wrong == 0 ? 0 : 1;
 }
 
 int word(const char* shot_file, const Card& card, bool odd) {
@@ -288,7 +294,7 @@ int snow(const char* first_file, const char* later_file, const Card& card) {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: scaled_check picture shot.png background.png banner.png W H scale min_percent\n"
+               "usage: scaled_check picture shot.png background.png banner.png W H scale min_percent [alone]\n"
                "       scaled_check word shot.png W H scale holidays|happy\n"
                "       scaled_check snow first.png later.png W H scale\n");
   return 2;
@@ -300,7 +306,9 @@ int main(int argc, char** argv) {
   if (argc < 2) return usage();
   const std::string mode = argv[1];
   const auto card_from = [&](int i) { return Card{std::atoi(argv[i]), std::atoi(argv[i + 1]), std::atof(argv[i + 2])}; };
-  if (mode == "picture" && argc == 9) return picture(argv[2], argv[3], argv[4], card_from(5), std::atof(argv[8]));
+  if (mode == "picture" && (argc == 9 || (argc == 10 && std::string(argv[9]) == "alone"))) {
+    return picture(argv[2], argv[3], argv[4], card_from(5), std::atof(argv[8]), argc == 10);
+  }
   if (mode == "word" && argc == 7) {
     const std::string which = argv[6];
     if (which != "holidays" && which != "happy") return usage();

@@ -221,7 +221,9 @@ async function viewport_run(browser, card, width, height, with_pcm) {
 
 // The card on a high-density screen (devicePixelRatio `ratio`): laid out in card pixels of
 // `ratio` device pixels each, so on a W x H window (CSS pixels) it is the card of a W x H desktop,
-// drawn at the device's full resolution. A shot while it runs, the music held as above: the
+// drawn at the device's full resolution. The first picture it presents (the card stopped there)
+// is the background alone, every pixel equal to the picture as the renderer scales it. A shot
+// while it runs, the music held as above: the
 // background where uncovered and the banner equal to the pictures as the renderer scales them
 // (linear sampling; tolerance and reasons in scaled_check), the word of the music's row whole
 // (every column and row its 96-dpi sprite inks is inked), and snow falling outside the picture.
@@ -235,7 +237,18 @@ async function high_density_run(browser, card, width, height, ratio) {
   await page.setViewport({ width, height, deviceScaleFactor: ratio });
   await page.goto(card.url);
   if (!check(await wait_state(page, 'ready', 60000), `${tag}: the first picture waits under the prompt`)) return;
+  await page.evaluate(() => { window.pauseAfterFirstPass = true; });
   await page.mouse.click(width / 2, height / 2);
+  await page.waitForFunction(() => Module._snowcard_frames() >= 1, { timeout: 60000, polling: 'raf' });
+  await animation_frames(page, 2);
+  const paused_at = await frames(page);
+  const first_shot = path.join(args.work, `${card.name}-${width}x${height}-ratio${ratio}-first.png`);
+  await page.screenshot({ path: first_shot, type: 'png' });
+  await page.evaluate(() => Module.resumeMainLoop());
+  const first = run_check('scaled_check', ['picture', first_shot, args.background, card.banner, ...size, '100', 'alone']);
+  check(first.ok && paused_at === 1,
+    `${tag}: the first picture presented is the background alone, scaled (card stopped at frame ${paused_at}): ` +
+    first.out.split('\n')[0]);
   await page.waitForFunction(() => Module._snowcard_frames() >= 200, { timeout: 120000, polling: 100 });
   await page.evaluate(() => Module._snowcard_visible(0));
   await animation_frames(page, 2);
