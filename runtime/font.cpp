@@ -1,9 +1,9 @@
 // The font service: the platform offers a face for a family (a file, or bytes in memory that may
 // be LZMA-packed), FreeType opens it at an em height of round-half-up(points x dpi x scale / 72)
 // pixels, where dpi is the desktop's text resolution that the platform reports and scale its
-// device pixels per screen pixel (1 on the desktop systems): text is rasterised for the device. Lines are rasterised glyph
-// by glyph (no kerning, as the system's plain text output does) into one 8-bit coverage box;
-// overlapping ink keeps the larger coverage.
+// device pixels per screen pixel (1 on the desktop systems): text is rasterised for the device.
+// Lines are rasterised glyph by glyph (no kerning, as the system's plain text output does) into
+// one 8-bit coverage box; overlapping ink keeps the larger coverage.
 #include "runtime/font.h"
 
 #include <ft2build.h>

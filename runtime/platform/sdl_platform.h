@@ -1,5 +1,6 @@
 // The real side of the platform seam, on SDL2: one full-screen-desktop window, SDL's renderer
-// with nearest-neighbour sampling (linear on a screen scaled up, see render_scale), sprites packed into shared texture pages, and SDL audio.
+// with nearest-neighbour sampling (linear on a scaled screen, see render_scale), sprites packed
+// into shared texture pages, and SDL audio.
 #pragma once
 
 #include <chrono>

@@ -1,6 +1,7 @@
 // Checks a screenshot of the card drawn in card pixels of `scale` device pixels each, on a card
-// screen of W x H card pixels (the web page on a high-density screen): the shot is
-// round(W x scale) x round(H x scale) device pixels.
+// screen of W x H card pixels (the web page on a high-density screen, or a phone): the shot is
+// W x scale by H x scale device pixels, give or take one (the card's size is a whole number of
+// card pixels).
 // - picture: the background, sampled as the renderer samples it (linearly, its texels at their
 //   centres, the texture's transparent border beyond its edges), where nothing covers it, and the
 //   black around it, each for at least `min_percent` of the pixels; the greeting words' band and
@@ -15,10 +16,12 @@
 //   sprites' own test).
 // - snow: two shots some frames apart have ink outside the picture's and the banner's device
 //   boxes, and differ there.
-// A colour counts as equal within `tolerance` per channel: the GPU's sampler weighs the texels
-// with fixed-point fractions and rounds its own way. Measured in Chromium (SwiftShader's WebGL) at
-// ratio 2: the first picture's 1,920,000 device pixels of background (its edges included) are
-// each off by 1 at most from the picture sampled here in doubles.
+// A colour counts as equal within a tolerance per channel: the GPU's sampler weighs the texels
+// with fixed-point fractions and rounds its own way. Measured in Chromium (SwiftShader's WebGL)
+// against the pictures sampled here in doubles: at scale 2 every device pixel of the first
+// picture's background (1,920,000, its edges included) and of the banner is off by 1 at most; at
+// the scales of a phone's window (1.4625 and 1.95) the background by 2 and the banner by 3, where
+// its letters' edges are steep. So 1 for a whole scale, 3 for any other.
 // Usage: scaled_check picture <shot.png> <background.png> <banner.png> <W> <H> <scale> <min_percent> [alone]
 //        scaled_check word <shot.png> <W> <H> <scale> holidays|happy
 //        scaled_check snow <first.png> <later.png> <W> <H> <scale>
@@ -43,12 +46,12 @@
 
 namespace {
 
-constexpr int tolerance = 1;
+int tolerance = 1;
 
 using Colour = std::array<double, 3>;
 
 struct Card {
-  int width = 0;   // card pixels
+  int width = 0;  // card pixels
   int height = 0;
   double scale = 1.0;
 };
@@ -105,10 +108,10 @@ bool load_shot(const char* path, const Card& card, Rgb& shot) {
     std::fprintf(stderr, "scaled_check: cannot read %s\n", path);
     return false;
   }
-  const int w = static_cast<int>(std::lround(card.width * card.scale));
-  const int h = static_cast<int>(std::lround(card.height * card.scale));
-  if (shot.width != w || shot.height != h) {
-    std::printf("%s is %d x %d, expected %d x %d\n", path, shot.width, shot.height, w, h);
+  const double w = card.width * card.scale;
+  const double h = card.height * card.scale;
+  if (std::abs(shot.width - w) > 1.0 || std::abs(shot.height - h) > 1.0) {
+    std::printf("%s is %d x %d, expected %.1f x %.1f\n", path, shot.width, shot.height, w, h);
     return false;
   }
   return true;
@@ -160,8 +163,8 @@ int picture(const char* shot_file, const char* background_file, const char* bann
       for (int dy = 0; dy < 2; ++dy) {
         for (int dx = 0; dx < 2; ++dx) {
           const Colour t = texel(banner, want.x0 + dx, want.y0 + dy);
-          const bool inside_banner = want.x0 + dx >= 0 && want.y0 + dy >= 0 && want.x0 + dx < banner.width &&
-                                     want.y0 + dy < banner.height;
+          const bool inside_banner =
+              want.x0 + dx >= 0 && want.y0 + dy >= 0 && want.x0 + dx < banner.width && want.y0 + dy < banner.height;
           solid = solid && inside_banner && (t[0] != 0 || t[1] != 0 || t[2] != 0);
         }
       }
@@ -179,9 +182,10 @@ int picture(const char* shot_file, const char* background_file, const char* bann
   }
   const double in_pct = inside ? 100.0 * static_cast<double>(inside_equal) / static_cast<double>(inside) : 0;
   const double out_pct = outside ? 100.0 * static_cast<double>(outside_black) / static_cast<double>(outside) : 100;
-  std::printf("background at card (%d, %d) x %g: %.2f%% of %ld device pixels within %d (off by %ld at most there, "
-              "by up to %ld elsewhere); outside: %.2f%% of %ld black; banner: %d device pixels checked, %d wrong\n",
-              bg.x, bg.y, card.scale, in_pct, inside, tolerance, equal_worst, worst, out_pct, outside, shown, wrong);
+  std::printf(
+      "background at card (%d, %d) x %g: %.2f%% of %ld device pixels within %d (off by %ld at most there, "
+      "by up to %ld elsewhere); outside: %.2f%% of %ld black; banner: %d device pixels checked, %d wrong\n",
+      bg.x, bg.y, card.scale, in_pct, inside, tolerance, equal_worst, worst, out_pct, outside, shown, wrong);
   return in_pct >= min_percent && out_pct >= min_percent && (alone || shown > 0) && wrong == 0 ? 0 : 1;
 }
 
@@ -202,14 +206,16 @@ int word(const char* shot_file, const Card& card, bool odd) {
   const int number = odd ? sprite_odd_word : sprite_even_word;
   const int width = odd ? odd_word_width : even_word_width;
   const Colour colour = odd ? Colour{255, 0, 0} : Colour{0, 255, 0};
-  make_text_sprite(number, odd ? " Happy" : "Holidays !!!", width, word_height,
-                   make_rgba(static_cast<int>(colour[0]), static_cast<int>(colour[1]), static_cast<int>(colour[2]), 255));
+  make_text_sprite(
+      number, odd ? " Happy" : "Holidays !!!", width, word_height,
+      make_rgba(static_cast<int>(colour[0]), static_cast<int>(colour[1]), static_cast<int>(colour[2]), 255));
   const Sprite* s = sprite_find(number);
   if (s == nullptr) {
     std::printf("the word sprite could not be made\n");
     return 1;
   }
-  const CardPoint place = odd ? odd_word_position(card.width, card.height) : even_word_position(card.width, card.height);
+  const CardPoint place =
+      odd ? odd_word_position(card.width, card.height) : even_word_position(card.width, card.height);
   const CardPoint bn = banner_position(card.width, card.height);
   const double k = card.scale;
   // Whether the device pixels over card columns [x0, x1) and rows [y0, y1), the slack wider each
@@ -230,8 +236,8 @@ int word(const char* shot_file, const Card& card, bool odd) {
   for (int y = 0; y < s->height; ++y) {
     for (int x = 0; x < s->width; ++x) {
       const int cx = place.x + x, cy = place.y + y;
-      if (s->pixels[(y * s->width + x) * 4 + 3] != 255 || in_box(cx + 0.5, cy + 0.5, bn.x, bn.y, banner_width,
-                                                                 banner_height, 1.0)) {
+      if (s->pixels[(y * s->width + x) * 4 + 3] != 255 ||
+          in_box(cx + 0.5, cy + 0.5, bn.x, bn.y, banner_width, banner_height, 1.0)) {
         continue;
       }
       column[static_cast<std::size_t>(x)] = row[static_cast<std::size_t>(y)] = true;
@@ -254,16 +260,19 @@ int word(const char* shot_file, const Card& card, bool odd) {
     if (!inked(place.x, place.x + width, place.y + y, place.y + y + 1)) ++rows_missing;
   }
   const double pct = solid ? 100.0 * static_cast<double>(solid_shown) / static_cast<double>(solid) : 0;
-  std::printf("%s at card (%d, %d) x %g: %d of %d inked columns missing (the first %d), %d of %d rows missing; "
-              "%.1f%% of %ld solid pixels in its colour\n",
-              odd ? "\" Happy\"" : "\"Holidays !!!\"", place.x, place.y, k, columns_missing, columns, first_missing,
-              rows_missing, rows, pct, solid);
+  std::printf(
+      "%s at card (%d, %d) x %g: %d of %d inked columns missing (the first %d), %d of %d rows missing; "
+      "%.1f%% of %ld solid pixels in its colour\n",
+      odd ? "\" Happy\"" : "\"Holidays !!!\"", place.x, place.y, k, columns_missing, columns, first_missing,
+      rows_missing, rows, pct, solid);
   screen_close();
   sprite_release();
   screen_window_destroy();
   font_release_all();
   platform::install(nullptr);
-  return solid > 0 && columns_missing == 0 && rows_missing == 0 && pct >= 50.0 ? 0 : 1;
+  // Between texel centres (a scale that is not whole) thin strokes hold few pure pixels: a quarter
+  // of the solid ones tells the word from none (0% where it is not).
+  return solid > 0 && columns_missing == 0 && rows_missing == 0 && pct >= 25.0 ? 0 : 1;
 }
 
 int snow(const char* first_file, const char* later_file, const Card& card) {
@@ -305,7 +314,11 @@ int usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
   const std::string mode = argv[1];
-  const auto card_from = [&](int i) { return Card{std::atoi(argv[i]), std::atoi(argv[i + 1]), std::atof(argv[i + 2])}; };
+  const auto card_from = [&](int i) {
+    const Card card{std::atoi(argv[i]), std::atoi(argv[i + 1]), std::atof(argv[i + 2])};
+    tolerance = card.scale == std::floor(card.scale) ? 1 : 3;
+    return card;
+  };
   if (mode == "picture" && (argc == 9 || (argc == 10 && std::string(argv[9]) == "alone"))) {
     return picture(argv[2], argv[3], argv[4], card_from(5), std::atof(argv[8]), argc == 10);
   }

@@ -12,8 +12,8 @@
 //   rendering for 10 s, byte for byte (card A, first viewport);
 // - the card ends by itself after exactly 1920 frames and offers "Play again";
 // - played again, Escape ends it sooner.
-// At devicePixelRatio 2 (card A, first viewport): background, banner, the word whole and snow, in
-// card pixels scaled to the device's.
+// At devicePixelRatio 2 (card A, 1366 x 768): the first picture, background, banner, the word
+// whole and snow, in card pixels scaled to the device's.
 // And once: a key opens the card, and neither Escape nor a key's repeat does (nor opens it again
 // once it has ended); without WebGL the page says so in one line; and all the requests the pages
 // made were for the pages themselves.
@@ -221,7 +221,9 @@ async function viewport_run(browser, card, width, height, with_pcm) {
 
 // The card on a high-density screen (devicePixelRatio `ratio`): laid out in card pixels of
 // `ratio` device pixels each, so on a W x H window (CSS pixels) it is the card of a W x H desktop,
-// drawn at the device's full resolution. The first picture it presents (the card stopped there)
+// drawn at the device's full resolution; on a window smaller than the 800 x 600 picture (a
+// phone's) the card pixel is smaller, so that the picture fits whole: `layout` names the card's
+// screen in card pixels and the device pixels a card pixel takes. The first picture it presents (the card stopped there)
 // is the background alone, every pixel equal to the picture as the renderer scales it. A shot
 // while it runs, the music held as above: the
 // background where uncovered and the banner equal to the pictures as the renderer scales them
@@ -230,9 +232,9 @@ async function viewport_run(browser, card, width, height, with_pcm) {
 // The snow is the native card's on a W x H screen: the card seeds and moves it from the screen
 // size it is given, the same size that places the picture checked here, and draws it in card
 // pixels (tests/app's CardAtARenderScale: the draws at scale 2 are those at scale 1).
-async function high_density_run(browser, card, width, height, ratio) {
-  const tag = `${card.name} ${width}x${height} at ratio ${ratio}`;
-  const size = [`${width}`, `${height}`, `${ratio}`];
+async function high_density_run(browser, card, width, height, ratio, layout) {
+  const tag = `${card.name} ${width}x${height} at ratio ${ratio} (card ${layout.card.join('x')} x ${layout.scale})`;
+  const size = [`${layout.card[0]}`, `${layout.card[1]}`, `${layout.scale}`];
   const { page, problems } = await open_page(browser, card, width, height);
   await page.setViewport({ width, height, deviceScaleFactor: ratio });
   await page.goto(card.url);
@@ -344,7 +346,8 @@ try {
     first = false;
   }
   await viewport_run(browser, card_b, ...viewports[0], false);
-  await high_density_run(browser, card_a, ...viewports[0], 2);
+  // A desktop at ratio 2 is the desktop of its CSS size.
+  await high_density_run(browser, card_a, 1366, 768, 2, { card: [1366, 768], scale: 2 });
   await key_start(browser, card_a, ...viewports[0]);
   if (args.bench) await empty_page_pacing(browser);
 } finally { await browser.close(); }
