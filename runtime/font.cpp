@@ -1,8 +1,9 @@
 // The font service: the platform offers a face for a family (a file, or bytes in memory that may
-// be LZMA-packed), FreeType opens it at an em height of round-half-up(points x dpi / 72) pixels,
-// where dpi is the desktop's text resolution that the platform reports. Lines are rasterised glyph
-// by glyph (no kerning, as the system's plain text output does) into one 8-bit coverage box;
-// overlapping ink keeps the larger coverage.
+// be LZMA-packed), FreeType opens it at an em height of round-half-up(points x dpi x scale / 72)
+// pixels, where dpi is the desktop's text resolution that the platform reports and scale its
+// device pixels per screen pixel (1 on the desktop systems): text is rasterised for the device.
+// Lines are rasterised glyph by glyph (no kerning, as the system's plain text output does) into
+// one 8-bit coverage box; overlapping ink keeps the larger coverage.
 #include "runtime/font.h"
 
 #include <ft2build.h>
@@ -86,7 +87,7 @@ int ceil_pixels(FT_Pos v) { return static_cast<int>((v + 63) >> 6); }
 int font_load(int font, const std::string& name, int size) {
   fonts.erase(font);
   if (!services_up()) return 0;
-  const double dpi = platform::current().text_dpi();
+  const double dpi = platform::current().text_dpi() * platform::current().render_scale();
   const double em = std::floor(size * dpi / 72.0 + 0.5);
   if (!(em >= 1.0 && em <= 4096.0)) return 0;
   platform::FontFace found;

@@ -1,6 +1,7 @@
 // Fonts: the faces the platform offers for a family name (a system font file, or a face held in
 // memory), rasterised by FreeType and addressed by number. A font's em height in pixels follows
-// the desktop's text dpi.
+// the desktop's text dpi, in the device's pixels where a screen pixel takes several of them (the
+// screen's render scale): text drawn on a sprite that many times larger stays sharp.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,8 @@
 #include <vector>
 
 // Makes font `font` from the family `name` (the platform's closest substitute when the family is
-// missing), `size` points at the desktop's text dpi, normal weight, upright. Non-zero on success.
+// missing), `size` points at the desktop's text dpi times the render scale, normal weight,
+// upright. Non-zero on success.
 int font_load(int font, const std::string& name, int size);
 // Releases every font, and FreeType's state with them.
 void font_release_all();

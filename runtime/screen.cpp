@@ -123,6 +123,7 @@ int screen_is_open() { return state.open ? 1 : 0; }
 int screen_is_active() { return state.open && state.active ? 1 : 0; }
 int screen_width_now() { return state.open ? state.width : 0; }
 int screen_height_now() { return state.open ? state.height : 0; }
+double screen_scale() { return state.open ? platform::current().render_scale() : 1.0; }
 bool screen_terminate_requested() { return state.terminate; }
 
 void screen_close() {

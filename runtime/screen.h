@@ -30,6 +30,10 @@ int screen_is_open();
 int screen_is_active();
 int screen_width_now();
 int screen_height_now();
+// The device's pixels per screen pixel (see Platform::render_scale): 1 on the desktop systems,
+// more on a page on a high-density screen, where the screen's size and every draw are in the
+// larger screen pixels. 1 without an open screen.
+double screen_scale();
 // True once a termination signal arrived.
 bool screen_terminate_requested();
 // Leaves full-screen, frees every sprite, shows the cursor, hides the window; the screen service

@@ -105,6 +105,8 @@ void HeadlessPlatform::screen_size(int& width, int& height) {
   height = screen_height_ * output_scale;
 }
 
+double HeadlessPlatform::render_scale() { return scale; }
+
 double HeadlessPlatform::text_dpi() { return dpi; }
 
 bool HeadlessPlatform::font_find(const std::string& family, FontFace& face) {

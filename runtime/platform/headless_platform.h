@@ -49,6 +49,7 @@ class HeadlessPlatform : public Platform {
   std::vector<Events> queued_events;  // handed out one per dispatch, front first
   double dpi = 96.0;                  // the desktop's text resolution
   int output_scale = 1;               // the renderer's pixels per window unit (2 on a doubled desktop)
+  double scale = 1.0;                 // render_scale: device pixels per screen pixel (a page's ratio)
   // The face font_find offers for every family when set (a face in memory, as the web page has);
   // unset, fontconfig matches the family on this machine as the Linux side does.
   std::optional<FontFace> font_face;
@@ -121,6 +122,7 @@ class HeadlessPlatform : public Platform {
   void screen_end() override;
   void cursor_show(bool shown) override;
   void screen_size(int& width, int& height) override;
+  double render_scale() override;
   double text_dpi() override;
   bool font_find(const std::string& family, FontFace& face) override;
   Events events_dispatch() override;

@@ -94,10 +94,17 @@ class Platform {
   virtual void screen_end() = 0;
   virtual void cursor_show(bool shown) = 0;
   // The begun screen's size in pixels as the renderer draws it (its output size, which on a
-  // scaled desktop is larger than the window's size in logical units); 0 x 0 without a screen.
+  // scaled desktop is larger than the window's size in logical units), over the render scale;
+  // 0 x 0 without a screen.
   virtual void screen_size(int& width, int& height) = 0;
-  // The desktop's logical text resolution in dots per inch: what the user set for text, not the
-  // monitor's physical density. 96 where the system says nothing.
+  // The device's pixels per screen pixel, 1 on the desktop systems. A page lays the screen out in
+  // pixels of another size (larger on a high-density screen, smaller in a window that cannot hold
+  // the card's picture): screen_size, displays and every quad are in screen pixels, which the
+  // side draws this many device pixels large, pictures scaled smoothly. Fixed while a screen is
+  // begun.
+  virtual double render_scale() = 0;
+  // The desktop's logical text resolution in dots per inch, per screen pixel: what the user set
+  // for text, not the monitor's physical density. 96 where the system says nothing.
   virtual double text_dpi() = 0;
   // The face the system offers for `family` (its closest substitute when the family is missing),
   // regular weight, upright; false when it has none at all.

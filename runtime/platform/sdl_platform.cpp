@@ -6,7 +6,10 @@
 // - SDL's quit-on-last-window-close would turn a close request into an SDL_QUIT; close requests
 //   are ignored, and termination requests come from the system's own part (system.h);
 // - SDL_GetDisplayDPI is the monitor's physical density (and fails under Xvfb, whose output has
-//   0 mm); the text dpi the user chose comes from the system's part.
+//   0 mm); the text dpi the user chose comes from the system's part;
+// - SDL_RenderSetScale multiplies every quad's box (and its turn's centre) by the scale, so a
+//   screen in larger pixels than the device's (the page on a high-density screen) draws as the
+//   same screen would at scale 1, each picture sampled linearly instead of by its nearest pixel.
 // What differs from system to system (the displays, the window's flags, full screen, vsync, the
 // text dpi, fonts, threads, the page's controls) is asked of the system's part, one file per system.
 #include "runtime/platform/sdl_platform.h"
@@ -130,6 +133,8 @@ std::string SdlPlatform::screen_begin(int width, int height, const std::string& 
   }
   if (!system::renderer_vsync()) vsync = false;
   renderer_flags_ = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+  scale_ = system::render_scale();
+  if (!(scale_ > 0.0)) scale_ = 1.0;
   if (!renderer_make()) {
     const std::string why = std::string("no renderer: ") + SDL_GetError();
     SDL_SetWindowFullscreen(w, 0);
@@ -162,16 +167,24 @@ void SdlPlatform::screen_end() {
     SDL_HideWindow(window_.get());
   }
   pace_ = false;
+  scale_ = 1.0;
 }
 
 void SdlPlatform::cursor_show(bool shown) {
   if (video_) SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
 
+// In screen pixels: the output's device pixels over the render scale.
 void SdlPlatform::screen_size(int& width, int& height) {
   width = height = 0;
   if (renderer_ && SDL_GetRendererOutputSize(renderer_.get(), &width, &height) != 0) width = height = 0;
+  if (scale_ != 1.0) {
+    width = static_cast<int>(width / scale_ + 0.5);
+    height = static_cast<int>(height / scale_ + 0.5);
+  }
 }
+
+double SdlPlatform::render_scale() { return scale_; }
 
 double SdlPlatform::text_dpi() {
   if (const double dpi = system::text_dpi(window_.get()); dpi > 0.0) return dpi;
@@ -244,13 +257,16 @@ bool SdlPlatform::keys_read(KeyStates state) {
   return true;
 }
 
-// Makes the renderer on the window with the flags screen_begin chose, accelerated where it can.
+// Makes the renderer on the window with the flags and the scale screen_begin chose, accelerated
+// where it can.
 bool SdlPlatform::renderer_make() {
   SDL_Window* w = window_.get();
   renderer_.reset(SDL_CreateRenderer(w, -1, renderer_flags_ | SDL_RENDERER_ACCELERATED));
   if (!renderer_) renderer_.reset(SDL_CreateRenderer(w, -1, renderer_flags_));
-  if (renderer_) system::renderer_made();
-  return renderer_ != nullptr;
+  if (!renderer_) return false;
+  if (scale_ != 1.0) SDL_RenderSetScale(renderer_.get(), static_cast<float>(scale_), static_cast<float>(scale_));
+  system::renderer_made();
+  return true;
 }
 
 DeviceState SdlPlatform::device_state() {
@@ -295,6 +311,7 @@ SDL_Texture* SdlPlatform::page_texture(int page) {
     const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(size) * band_rows * 4, 0);
     SDL_Texture* t = SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, size, size);
     if (t != nullptr) {
+      if (scale_ != 1.0) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
       for (int y = 0; y < size; y += band_rows) {
         const SDL_Rect band{0, y, size, std::min(band_rows, size - y)};
         if (SDL_UpdateTexture(t, &band, zeros.data(), size * 4) != 0) {

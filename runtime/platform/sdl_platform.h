@@ -1,5 +1,6 @@
 // The real side of the platform seam, on SDL2: one full-screen-desktop window, SDL's renderer
-// with nearest-neighbour sampling, sprites packed into shared texture pages, and SDL audio.
+// with nearest-neighbour sampling (linear on a scaled screen, see render_scale), sprites packed
+// into shared texture pages, and SDL audio.
 #pragma once
 
 #include <chrono>
@@ -35,6 +36,7 @@ class SdlPlatform : public Platform {
   void screen_end() override;
   void cursor_show(bool shown) override;
   void screen_size(int& width, int& height) override;
+  double render_scale() override;
   double text_dpi() override;
   bool font_find(const std::string& family, FontFace& face) override;
   Events events_dispatch() override;
@@ -95,6 +97,7 @@ class SdlPlatform : public Platform {
   bool pace_ = false;
   bool presented_ = false;
   bool retrace_synced_ = false;
+  double scale_ = 1.0;  // the begun screen's render scale
   PresentSchedule schedule_;
   std::uint32_t audio_device_ = 0;
   std::size_t picture_bytes_ = 0;

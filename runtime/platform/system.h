@@ -45,6 +45,9 @@ bool renderer_vsync();
 void renderer_created(std::size_t picture_bytes);
 // Called once, after the first picture was presented: what the start-up alone needed can go back.
 void started_up();
+// The device's pixels per screen pixel for a screen begun now (see Platform::render_scale): 1
+// where the screen is in the device's own pixels.
+double render_scale();
 // The text dpi the user chose; 0 when the system does not say (the SDL side then measures the
 // display's scale), or when there is no window yet and the system needs one to tell.
 double text_dpi(SDL_Window* window);

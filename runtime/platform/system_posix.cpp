@@ -117,6 +117,9 @@ void audio_allow(bool) {}
 void audio_pause(bool) {}
 void end_request(bool) {}
 
+// The screen is in the desktop's own pixels.
+double render_scale() { return 1.0; }
+
 // The X server's Xft.dpi resource, as the X connection saw it when it was opened; 0 when there
 // is none (or the window is not on X11).
 double text_dpi(SDL_Window* window) {

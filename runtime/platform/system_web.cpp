@@ -2,8 +2,11 @@
 // has no signals and no system fonts: an end request comes from the page itself (full screen
 // left), and the font is the carried face. The window is the page's canvas, sized in device
 // pixels to fill the browser's window, and full screen is the page's to ask for (only a person's
-// gesture may). The renderer is OpenGL ES 2 on WebGL, presented when the browser's animation frame
-// ends, so the browser paces it; SDL's WebAudio output pulls on the page's one thread, so the
+// gesture may). The card sees a display in card pixels: one is devicePixelRatio device pixels
+// (a CSS pixel), so the card shows as on a desktop of the window's CSS size, and fewer where
+// that window cannot hold the card's picture whole (a phone); the renderer scales each quad up.
+// The renderer is OpenGL ES 2 on WebGL, presented when the browser's animation frame ends, so
+// the browser paces it; SDL's WebAudio output pulls on the page's one thread, so the
 // program starts no threads. The page's controls (the entry point, app/web_main.cpp, calls them)
 // hold back the sound until the person opens the card and pause it while the tab is hidden. The
 // browser may take the WebGL context away and give it back: that is the render device lost and
@@ -14,6 +17,8 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
+
 #include "runtime/platform/embedded_font.h"
 #include "runtime/platform/system.h"
 
@@ -21,8 +26,37 @@ namespace platform::system {
 
 namespace {
 
-// A CSS pixel is 1/96 inch; the page's text dpi follows the device's pixels per CSS pixel.
+// A CSS pixel is 1/96 inch, and so is a card pixel; the fonts are rasterised at the render
+// scale, in device pixels (see font_load).
 constexpr double css_pixels_per_inch = 96.0;
+// The card's picture: the smallest screen, in card pixels, the card is laid out on.
+constexpr double picture_width = 800.0;
+constexpr double picture_height = 600.0;
+
+// The browser's window in device pixels and in card pixels, and the device pixels a card pixel
+// takes: devicePixelRatio, less where the window is smaller than the picture in CSS pixels.
+struct Layout {
+  int device_width = 0;
+  int device_height = 0;
+  int card_width = 0;
+  int card_height = 0;
+  double scale = 1.0;
+};
+
+Layout layout() {
+  const double ratio = emscripten_get_device_pixel_ratio();
+  const double width = EM_ASM_DOUBLE({ return window.innerWidth; });
+  const double height = EM_ASM_DOUBLE({ return window.innerHeight; });
+  Layout out;
+  out.device_width = static_cast<int>(width * ratio + 0.5);
+  out.device_height = static_cast<int>(height * ratio + 0.5);
+  if (width <= 0.0 || height <= 0.0) return out;
+  const double shrink = std::min({1.0, width / picture_width, height / picture_height});
+  out.card_width = static_cast<int>(width / shrink + 0.5);
+  out.card_height = static_cast<int>(height / shrink + 0.5);
+  out.scale = ratio * shrink;
+  return out;
+}
 
 // What the page has asked for, the sound output it pauses, and its graphics context.
 struct Page {
@@ -56,24 +90,27 @@ void stop() {}
 bool terminate_requested() { return page.end_requested; }
 void video_started() {}
 
-// The page's one display is the browser's window, in device pixels.
+// The page's one display is the browser's window, in card pixels.
 std::vector<DisplayMode> displays() {
-  const double ratio = emscripten_get_device_pixel_ratio();
-  const int width = EM_ASM_INT({ return window.innerWidth; });
-  const int height = EM_ASM_INT({ return window.innerHeight; });
-  return {{static_cast<int>(width * ratio + 0.5), static_cast<int>(height * ratio + 0.5), 24, 4, 0}};
+  const Layout now = layout();
+  return {{now.card_width, now.card_height, 24, 4, 0}};
 }
 
-// The canvas is sized in device pixels by the card itself; the page's style stretches it over the
-// browser's window.
+// The canvas is sized in device pixels here, the page's style stretches it over the browser's
+// window (CSS pixels), and the renderer draws the card's pixels render_scale() device pixels large.
 std::uint32_t window_flags() { return 0; }
 void window_created(SDL_Window*) {}
-bool full_screen_enter(SDL_Window*) { return true; }
+bool full_screen_enter(SDL_Window* window) {
+  const Layout now = layout();
+  if (now.device_width > 0 && now.device_height > 0) SDL_SetWindowSize(window, now.device_width, now.device_height);
+  return true;
+}
+double render_scale() { return layout().scale; }
 // The browser paces the frames; asking SDL for vsync would ask for a main loop not yet running.
 bool renderer_vsync() { return false; }
 void renderer_created(std::size_t) {}
 void started_up() {}
-double text_dpi(SDL_Window*) { return css_pixels_per_inch * emscripten_get_device_pixel_ratio(); }
+double text_dpi(SDL_Window*) { return css_pixels_per_inch; }
 bool font_find(const std::string&, FontFace& face) {
   embedded_font_face(face);
   return true;

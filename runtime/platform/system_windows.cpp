@@ -217,6 +217,9 @@ void audio_allow(bool) {}
 void audio_pause(bool) {}
 void end_request(bool) {}
 
+// The screen is in the desktop's own pixels.
+double render_scale() { return 1.0; }
+
 // Before the window exists the SDL side's default stands, as on the other systems.
 double text_dpi(SDL_Window* window) {
   if (window == nullptr) return 0.0;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "app/card.h"
@@ -12,6 +14,7 @@
 #include "runtime/modplug_settings.h"
 #include "runtime/music.h"
 #include "runtime/platform/headless_platform.h"
+#include "runtime/random.h"
 #include "runtime/sprite.h"
 
 extern const CardData card_data;
@@ -214,6 +217,66 @@ TEST(CardWithoutSound, EveryPictureShowsHolidays) {
     }
     ASSERT_EQ(happy, 0) << "picture " << p;
     ASSERT_EQ(holidays, 1) << "picture " << p;
+  }
+}
+
+// A screen of larger pixels (the page on a high-density screen): the card draws in screen pixels
+// and the platform scales every quad, so every picture's draws (the snow's included, from the same
+// seed) are the draws at scale 1; only the words' pictures have the scale's more pixels.
+TEST(CardAtARenderScale, DrawsWhatItDrawsAtScaleOneWithTheWordsInThatManyMorePixels) {
+  struct Run {
+    std::vector<platform::RecordedFrame> presented;
+    std::map<int, platform::Texture> textures;
+  };
+  const auto run = [](double scale) {
+    platform::HeadlessPlatform side;
+    side.display_modes = {{1366, 768, 24, 4, 60}};
+    side.scale = scale;
+    side.audio_possible = false;  // "Holidays !!!" in every picture
+    Run out;
+    side.on_call = [&out](platform::HeadlessPlatform& s, const std::string& call) {
+      if (call != "dispatch" || s.dispatches != 40) return;
+      s.keys[1] = 1;
+      out.textures = s.textures;
+    };
+    platform::install(&side);
+    random_seed(2026);
+    card_run(card_data);
+    platform::install(nullptr);
+    out.presented = side.presented;
+    return out;
+  };
+  const Run one = run(1.0);
+  const Run two = run(2.0);
+  const auto fields = [](const platform::Quad& q) {
+    return std::make_tuple(q.texture, q.x, q.y, q.w, q.h, q.angle, q.intensity, q.keyed);
+  };
+  ASSERT_EQ(one.presented.size(), two.presented.size());
+  ASSERT_GT(one.presented.size(), 30u);
+  int flakes = 0;
+  for (std::size_t p = 0; p < one.presented.size(); ++p) {
+    SCOPED_TRACE(testing::Message() << "picture " << p);
+    const auto& a = one.presented[p].draws;
+    const auto& b = two.presented[p].draws;
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      ASSERT_EQ(fields(a[i]), fields(b[i])) << "draw " << i;
+      flakes += a[i].texture < flake_tile_count;
+      if (a[i].texture == sprite_even_word) {
+        EXPECT_EQ(std::vector<int>({b[i].x, b[i].y, b[i].w, b[i].h}),
+                  std::vector<int>({even_word_position(1366, 768).x, even_word_position(1366, 768).y,
+                                    even_word_width, word_height}));
+      }
+    }
+  }
+  EXPECT_GT(flakes, 1000);
+  ASSERT_EQ(one.textures.size(), two.textures.size());
+  for (const auto& [number, t] : one.textures) {
+    SCOPED_TRACE(testing::Message() << "sprite " << number);
+    ASSERT_EQ(two.textures.count(number), 1u);
+    const int times = number == sprite_odd_word || number == sprite_even_word ? 2 : 1;
+    EXPECT_EQ(two.textures.at(number).width, t.width * times);
+    EXPECT_EQ(two.textures.at(number).height, t.height * times);
   }
 }
 

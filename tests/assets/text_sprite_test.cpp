@@ -6,7 +6,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -165,6 +167,66 @@ TEST_F(TextSprite, TheLeadingBlankLeavesOneBlanksAdvanceEmpty) {
     make_text_sprite(7, "Happy", happy.width, happy.height, make_rgba(255, 0, 0, 255));
     EXPECT_GE(first_ink_column(happy.sprite), blank);
     EXPECT_EQ(first_ink_column(happy.sprite), blank + first_ink_column(7));
+  }
+}
+
+// Columns (or rows) of a sprite holding a pixel of at least `alpha`.
+std::vector<bool> inked(int sprite, bool columns, int alpha) {
+  const Sprite* s = sprite_find(sprite);
+  std::vector<bool> out(static_cast<std::size_t>(columns ? s->width : s->height), false);
+  for (int y = 0; y < s->height; ++y)
+    for (int x = 0; x < s->width; ++x)
+      if (pixel_of(sprite, x, y)[3] >= alpha) out[static_cast<std::size_t>(columns ? x : y)] = true;
+  return out;
+}
+
+// On a screen of larger pixels (a page on a high-density screen, or a phone's smaller ones) the
+// words are rasterised for the device into a sprite that many times larger, shown at the size
+// and place they have at scale 1: every column and row the scale-1 sprite inks solidly has ink
+// within the same stretch of the larger sprite, so nothing of the word is cut that is not cut at
+// 96 dpi. The stretch has three screen pixels of slack each way: each glyph's advance is rounded to
+// whole pixels at either em, which moves the later glyphs (by up to 2.7 screen pixels measured,
+// at the "!!!" of "Holidays !!!").
+TEST_F(TextSprite, AtAnyScaleTheWordsKeepTheirRoomAndPlaceAndHaveThatManyMorePixels) {
+  for (const Word& w : {happy, holidays}) {
+    screen.side.scale = 1.0;
+    ASSERT_NE(font_load(font_words, "Times", word_font_points), 0);
+    make(w);
+    const std::vector<bool> columns = inked(w.sprite, true, 255);
+    const std::vector<bool> rows = inked(w.sprite, false, 255);
+    for (const double scale : {2.0, 3.0, 1.4625}) {
+      SCOPED_TRACE(std::string(w.text) + " at scale " + std::to_string(scale));
+      screen.side.scale = scale;
+      ASSERT_NE(font_load(font_words, "Times", word_font_points), 0);
+      make(w);
+      const Sprite* s = sprite_find(w.sprite);
+      ASSERT_NE(s, nullptr);
+      EXPECT_EQ(s->width, static_cast<int>(std::ceil(w.width * scale)));
+      EXPECT_EQ(s->height, static_cast<int>(std::ceil(w.height * scale)));
+      screen.side.pending.draws.clear();
+      sprite_draw_keyed(w.sprite, 100, 50);
+      ASSERT_EQ(screen.side.pending.draws.size(), 1u);
+      const platform::Quad q = screen.side.pending.draws.back();
+      EXPECT_EQ(std::vector<int>({q.x, q.y, q.w, q.h}), std::vector<int>({100, 50, w.width, w.height}));
+      ASSERT_EQ(screen.side.textures.at(w.sprite).width, s->width);
+      for (const bool by_column : {true, false}) {
+        const std::vector<bool>& wanted = by_column ? columns : rows;
+        const std::vector<bool> got = inked(w.sprite, by_column, 128);
+        int missing = 0;
+        int first_missing = -1;
+        for (std::size_t i = 0; i < wanted.size(); ++i) {
+          if (!wanted[i]) continue;
+          const double slack = 3.0;
+          const int from = std::max(0, static_cast<int>(std::floor((static_cast<double>(i) - slack) * scale)));
+          const int to =
+              std::min(static_cast<int>(got.size()), static_cast<int>(std::ceil((i + 1.0 + slack) * scale)));
+          bool found = false;
+          for (int j = from; j < to; ++j) found = found || got[static_cast<std::size_t>(j)];
+          if (!found && missing++ == 0) first_missing = static_cast<int>(i);
+        }
+        EXPECT_EQ(missing, 0) << (by_column ? "columns" : "rows") << " without ink, the first " << first_missing;
+      }
+    }
   }
 }
 

@@ -95,15 +95,17 @@ int differing_pixels(const TextCoverage& line, const Glyph& h) {
 
 struct EmCase {
   double dpi;
-  int em;  // round-half-up(50 x dpi / 72)
+  double scale;  // the platform's device pixels per screen pixel
+  int em;        // round-half-up(50 x dpi x scale / 72)
 };
 
-TEST_F(FontTest, FiftyPointsTakeTheEmHeightOfTheDesktopsTextDpi) {
-  const EmCase cases[] = {{96, 67}, {120, 83}, {144, 100}, {72, 50}};
+TEST_F(FontTest, FiftyPointsTakeTheEmHeightOfTheDesktopsTextDpiInDevicePixels) {
+  const EmCase cases[] = {{96, 1, 67}, {120, 1, 83}, {144, 1, 100}, {72, 1, 50}, {96, 2, 133}, {96, 3, 200}};
   int previous_rows = 0;
   for (const EmCase& c : cases) {
-    SCOPED_TRACE("dpi " + std::to_string(c.dpi));
+    SCOPED_TRACE("dpi " + std::to_string(c.dpi) + " at scale " + std::to_string(c.scale));
     side.dpi = c.dpi;
+    side.scale = c.scale;
     ASSERT_NE(font_load(0, "Times", 50), 0);
     EXPECT_EQ(font_em_pixels(0), c.em);
     TextCoverage line;

@@ -14,13 +14,15 @@
 // - played again, Escape ends it sooner.
 // Card A's WebGL context lost and given back (every picture again within a second), and lost for
 // good (the card runs to its end): the frames and the music go on without it.
+// At devicePixelRatio 2 (card A, 1366 x 768): the first picture, background, banner, the word
+// whole and snow, in card pixels scaled to the device's.
 // And once: a key opens the card, and neither Escape nor a key's repeat does (nor opens it again
 // once it has ended); without WebGL, and without DecompressionStream (the page carries its program
 // gzip-compressed), the page says so in one line; and all the requests the pages
 // made were for the pages themselves.
 // Usage: node page_test.mjs --page A.html --banner A.png --page-b B.html --banner-b B.png --work DIR
 //        --checks DIR --background PNG --reference RAW [--viewports 1366x768,1920x1080] [--bench FILE]
-//        [--only a,b,keys,context,no-webgl]
+//        [--only a,b,density,keys,context,no-webgl]
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
@@ -223,6 +225,68 @@ async function viewport_run(browser, card, width, height, with_pcm) {
   await page.close();
 }
 
+// The card on a high-density screen (devicePixelRatio `ratio`): laid out in card pixels of
+// `ratio` device pixels each, so on a W x H window (CSS pixels) it is the card of a W x H desktop,
+// drawn at the device's full resolution; on a window smaller than the 800 x 600 picture (a
+// phone's) the card pixel is smaller, so that the picture fits whole: `layout` names the card's
+// screen in card pixels and the device pixels a card pixel takes. The first picture it presents (the card stopped there)
+// is the background alone, every pixel equal to the picture as the renderer scales it. A shot
+// while it runs, the music held as above: the
+// background where uncovered and the banner equal to the pictures as the renderer scales them
+// (linear sampling; tolerance and reasons in scaled_check), the word of the music's row whole
+// (every column and row its 96-dpi sprite inks is inked), and snow falling outside the picture.
+// The snow is the native card's on a W x H screen: the card seeds and moves it from the screen
+// size it is given, the same size that places the picture checked here, and draws it in card
+// pixels (tests/app's CardAtARenderScale: the draws at scale 2 are those at scale 1).
+async function high_density_run(browser, card, width, height, ratio, layout) {
+  const tag = `${card.name} ${width}x${height} at ratio ${ratio} (card ${layout.card.join('x')} x ${layout.scale})`;
+  const size = [`${layout.card[0]}`, `${layout.card[1]}`, `${layout.scale}`];
+  const { page, problems } = await open_page(browser, card, width, height);
+  await page.setViewport({ width, height, deviceScaleFactor: ratio });
+  await page.goto(card.url);
+  if (!check(await wait_state(page, 'ready', 60000), `${tag}: the first picture waits under the prompt`)) return;
+  await page.evaluate(() => { window.pauseAfterFirstPass = true; });
+  await page.mouse.click(width / 2, height / 2);
+  await page.waitForFunction(() => Module._snowcard_frames() >= 1, { timeout: 60000, polling: 'raf' });
+  await animation_frames(page, 2);
+  const paused_at = await frames(page);
+  const first_shot = path.join(args.work, `${card.name}-${width}x${height}-ratio${ratio}-first.png`);
+  await page.screenshot({ path: first_shot, type: 'png' });
+  await page.evaluate(() => Module.resumeMainLoop());
+  const first = run_check('scaled_check', ['picture', first_shot, args.background, card.banner, ...size, '100', 'alone']);
+  check(first.ok && paused_at === 1,
+    `${tag}: the first picture presented is the background alone, scaled (card stopped at frame ${paused_at}): ` +
+    first.out.split('\n')[0]);
+  await page.waitForFunction(() => Module._snowcard_frames() >= 200, { timeout: 120000, polling: 100 });
+  await page.evaluate(() => Module._snowcard_visible(0));
+  await animation_frames(page, 2);
+  const row_before = await row(page);
+  const shot = path.join(args.work, `${card.name}-${width}x${height}-ratio${ratio}.png`);
+  await page.screenshot({ path: shot, type: 'png' });
+  const row_after = await row(page);
+  const shot_frame = await frames(page);
+  await page.evaluate(() => Module._snowcard_visible(1));
+  const pictures = run_check('scaled_check', ['picture', shot, args.background, card.banner, ...size, '70']);
+  check(pictures.ok, `${tag}: background and banner scaled by the card pixel: ${pictures.out.split('\n')[0]}`);
+  const happy = run_check('scaled_check', ['word', shot, ...size, 'happy']);
+  const holidays = run_check('scaled_check', ['word', shot, ...size, 'holidays']);
+  const shown = happy.ok && !holidays.ok ? 1 : holidays.ok && !happy.ok ? 0 : -1;
+  check(row_before === row_after && shown === row_before % 2,
+    `${tag}: rows ${row_before} and ${row_after} read around the shot, the word shown whole: ` +
+    `${shown < 0 ? 'neither or both' : shown ? '" Happy"' : '"Holidays !!!"'} ` +
+    `(${happy.out.split('\n')[0]}; ${holidays.out.split('\n')[0]})`);
+  await page.waitForFunction((f) => Module._snowcard_frames() >= f + 30, { timeout: 60000, polling: 'raf' }, shot_frame);
+  const later = path.join(args.work, `${card.name}-${width}x${height}-ratio${ratio}-later.png`);
+  await page.screenshot({ path: later, type: 'png' });
+  const snow = run_check('scaled_check', ['snow', shot, later, ...size]);
+  check(snow.ok, `${tag}: snow drawn and falling: ${snow.out.split('\n')[0]}`);
+  await page.keyboard.down('Escape');
+  check(await wait_state(page, 'ended', 10000), `${tag}: Escape ends the card`);
+  await page.keyboard.up('Escape');
+  check(problems.length === 0, `${tag}: no console error, no request but the page: ${problems.slice(0, 3).join('; ')}`);
+  await page.close();
+}
+
 async function empty_page_pacing(browser) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1920, height: 1080, deviceScaleFactor: 1 });
@@ -334,7 +398,7 @@ async function without_webgl() {
   } finally { await browser.close(); }
 }
 
-// --only runs some groups of checks (while working on one): a, b, keys, context, no-webgl.
+// --only runs some groups of checks (while working on one): a, b, density, keys, context, no-webgl.
 const only = args.only ? args.only.split(',') : null;
 const wanted = (group) => !only || only.includes(group);
 // A browser that cannot inflate the page (no DecompressionStream) says so in one line.
@@ -358,6 +422,8 @@ try {
     first = false;
   }
   if (wanted('b')) await viewport_run(browser, card_b, ...viewports[0], false);
+  // A desktop at ratio 2 is the desktop of its CSS size.
+  if (wanted('density')) await high_density_run(browser, card_a, 1366, 768, 2, { card: [1366, 768], scale: 2 });
   if (wanted('keys')) await key_start(browser, card_a, ...viewports[0]);
   if (wanted('no-webgl')) await without_decompression(browser);
   if (wanted('context')) {
