@@ -2,8 +2,11 @@
 // nothing downloads a browser). Each page is copied alone into an empty folder and opened from
 // there as file://. Any request other than the page itself fails the test, and so does any console
 // error or uncaught exception. Checks, for card A at each viewport given and card B at the first:
-// - the first picture waits under "Open the card"; a click starts the card, and the first picture
-//   it presents (the card stopped there) is the background alone, exact to the pixel;
+// - the first picture waits under "Open the card", the background on the screen around the prompt
+//   (pixels); a click (card A at the first viewport) or a tap (touch emulation: the rest) away
+//   from the prompt starts the card, and its sound is started inside that gesture's own handler
+//   and runs; the first picture the card presents (the card stopped there) is the background
+//   alone, exact to the pixel;
 // - a screenshot while it runs, with the music held (as when the tab is in the background) so that
 //   its row stands: the background centred and exact where nothing covers it, the banner exact,
 //   and the greeting word that row asks for; a second one 30 frames on: snow outside the picture
@@ -11,12 +14,19 @@
 // - the PCM the card hands to WebAudio (tapped in the platform's pull) equals libmodplug's
 //   rendering for 10 s, byte for byte (card A, first viewport);
 // - the card ends by itself after exactly 1920 frames and offers "Play again";
-// - played again, Escape ends it sooner.
-// And once: a key opens the card, and neither Escape nor a key's repeat does (nor opens it again
-// once it has ended); without WebGL the page says so in one line; and all the requests the pages
-// made were for the pages themselves.
+// - played again (a click; after a tap, a tap on the "Play again" button, which also brings a
+//   click: it opens the card once), Escape ends it sooner.
+// In phone emulation (touch, ratio 3, the Fullscreen API removed as on an iPhone, and a wake lock
+// and an audio session as an iPhone offers them), for card A at each phone size: a tap away from
+// the prompt opens the card, its sound starts in the tap's handler and runs under a 'playback'
+// audio session, the frames advance under a screen wake lock, and the card ends by itself, the
+// wake lock let go.
+// And once: a key opens the card and starts its sound, and neither Escape nor a key's repeat does
+// (nor opens it again once it has ended); without WebGL the page says so in one line; and all the
+// requests the pages made were for the pages themselves.
 // Usage: node page_test.mjs --page A.html --banner A.png --page-b B.html --banner-b B.png --work DIR
-//        --checks DIR --background PNG --reference RAW [--viewports 1366x768,1920x1080] [--bench FILE]
+//        --checks DIR --background PNG --reference RAW [--viewports 1366x768,1920x1080] [--phones 390x844,844x390]
+//        [--bench FILE]
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
@@ -26,6 +36,8 @@ import puppeteer from 'puppeteer-core';
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
 const viewports = (args.viewports || '1366x768,1920x1080').split(',').map((v) => v.split('x').map(Number));
+// The phones' sizes, in CSS pixels: portrait and landscape.
+const phones = (args.phones || '390x844,844x390').split(',').map((v) => v.split('x').map(Number));
 const tenSeconds = 44100 * 4 * 10;
 let failures = 0;
 const bench = {};
@@ -57,10 +69,19 @@ async function browser_with(extra = []) {
   });
 }
 
-// A page that records console errors, uncaught exceptions and requests for anything but itself.
-async function open_page(browser, card, width, height) {
+// The devices a page is opened on. A phone is touch-driven, at 3 device pixels per CSS pixel, and
+// has what an iPhone's Safari has: no Fullscreen API for a page (removed before the page's own
+// scripts run), a screen wake lock and an audio session (both stand-ins that record their use).
+const desktop = { deviceScaleFactor: 1 };
+const desktop_touch = { deviceScaleFactor: 1, hasTouch: true };
+const phone = { deviceScaleFactor: 3, isMobile: true, hasTouch: true, iphone: true };
+
+// A page that records console errors, uncaught exceptions and requests for anything but itself,
+// and where the page's sound was started: the event being handled at each AudioContext.resume().
+async function open_page(browser, card, width, height, device = desktop) {
   const page = await browser.newPage();
-  await page.setViewport({ width, height, deviceScaleFactor: 1 });
+  const { iphone, ...viewport } = device;
+  await page.setViewport({ width, height, ...viewport, isLandscape: width > height });
   const problems = [];
   page.on('console', (m) => { if (m.type() === 'error') problems.push(`console error: ${m.text()}`); });
   page.on('pageerror', (e) => problems.push(`uncaught: ${e.message}`));
@@ -72,7 +93,40 @@ async function open_page(browser, card, width, height) {
     problems.push(`request: ${u}`);
     r.abort();
   });
-  await page.evaluateOnNewDocument(() => {
+  await page.evaluateOnNewDocument((iphone) => {
+    window.resumedIn = [];
+    const resume = AudioContext.prototype.resume;
+    AudioContext.prototype.resume = function () {
+      window.resumedIn.push(window.event ? window.event.type : 'no event');
+      return resume.call(this);
+    };
+    window.clicks = 0;
+    window.addEventListener('click', () => { window.clicks++; }, true);
+    window.fullscreenAsked = 0;
+    const fullscreen = Element.prototype.requestFullscreen;
+    Element.prototype.requestFullscreen = function (...a) { window.fullscreenAsked++; return fullscreen.apply(this, a); };
+    if (iphone) {
+      for (const name of ['requestFullscreen', 'webkitRequestFullscreen', 'webkitRequestFullScreen']) {
+        delete Element.prototype[name];
+      }
+      for (const name of ['exitFullscreen', 'webkitExitFullscreen', 'webkitCancelFullScreen', 'fullscreenElement',
+        'webkitFullscreenElement', 'webkitCurrentFullScreenElement', 'fullscreenEnabled', 'webkitFullscreenEnabled']) {
+        delete Document.prototype[name];
+      }
+      window.wakeLocks = { requested: 0, released: 0 };
+      const lock = () => {
+        let released = false;
+        return {
+          type: 'screen',
+          get released() { return released; },
+          release() { if (!released) { released = true; window.wakeLocks.released++; } return Promise.resolve(); },
+        };
+      };
+      const wakeLock = { request: (type) => { window.wakeLocks.requested++; return Promise.resolve(lock(type)); } };
+      Object.defineProperty(Navigator.prototype, 'wakeLock', { get: () => wakeLock, configurable: true });
+      const audioSession = { type: 'auto' };
+      Object.defineProperty(Navigator.prototype, 'audioSession', { get: () => audioSession, configurable: true });
+    }
     window.tappedPcm = [];
     window.tappedBytes = 0;
     window.snowcardPcmTap = (bytes) => {
@@ -93,7 +147,7 @@ async function open_page(browser, card, width, height) {
         Module.pauseMainLoop();
       }
     });
-  });
+  }, !!iphone);
   return { page, problems };
 }
 
@@ -128,23 +182,55 @@ function intervals(times) {
   return d.sort((a, b) => a - b);
 }
 
-async function viewport_run(browser, card, width, height, with_pcm) {
+// The gestures that open the card, on the device each needs, and the event whose handler must
+// start the sound (a tap on the canvas brings no click).
+const gestures = {
+  click: { device: desktop, event: 'click', at: (page, x, y) => page.mouse.click(x, y) },
+  tap: { device: desktop_touch, event: 'touchend', at: (page, x, y) => page.touchscreen.tap(x, y) },
+};
+// A point on the canvas well below the prompt.
+const away = (width, height) => [Math.round(width * 0.3), Math.round(height * 0.8)];
+// The sound as the page started it: the events in whose handlers AudioContext.resume() was called,
+// and the state of the context SDL's audio output plays through.
+const sound = (page) => page.evaluate(() => ({
+  resumed_in: window.resumedIn.slice(),
+  context: typeof Module === 'object' && Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none',
+}));
+// Waits until `predicate` (run in the page) holds; false when it does not within `ms`.
+async function wait_for(page, predicate, ms, arg) {
+  try {
+    await page.waitForFunction(predicate, { timeout: ms, polling: 100 }, arg);
+    return true;
+  } catch { return false; }
+}
+
+async function viewport_run(browser, { card, width, height, pcm: with_pcm, gesture: gesture_name }) {
   const tag = `${card.name} ${width}x${height}`;
   const size = [`${width}`, `${height}`];
-  const { page, problems } = await open_page(browser, card, width, height);
+  const gesture = gestures[gesture_name];
+  const { page, problems } = await open_page(browser, card, width, height, gesture.device);
   await page.goto(card.url);
   if (!check(await wait_state(page, 'ready', 60000), `${tag}: the first picture waits under the prompt`)) return;
   check(await page.evaluate(() => document.getElementById('prompt').innerText.trim()) === 'Open the card',
     `${tag}: the prompt says "Open the card"`);
+  // The screen under the prompt is the card's first picture, the background alone. The prompt with
+  // its shadow covers about 5% of the picture at 1366 x 768, so at least 90% of it (and of the
+  // black around it) must be exact.
+  const waiting = path.join(args.work, `${card.name}-${width}x${height}-waiting.png`);
+  await page.screenshot({ path: waiting, type: 'png' });
+  const under = run_check('background_check', [waiting, args.background, ...size, '90', 'alone']);
+  check(under.ok, `${tag}: the first picture shows under the prompt: ${under.out.split('\n')[0]}`);
 
   const clicked = Date.now();
   await page.evaluate(() => { window.pauseAfterFirstPass = true; });
-  await page.mouse.click(width / 2, height / 2);
+  await gesture.at(page, ...away(width, height));
+  const opening = await state(page);
+  if (!check(['opening', 'running'].includes(opening),
+    `${tag}: a ${gesture_name} away from the prompt opens the card (state ${opening})`)) return;
   await page.waitForFunction(() => Module._snowcard_frames() >= 1, { timeout: 60000, polling: 'raf' });
   const first_frame_ms = Date.now() - clicked;
   const opened = await page.evaluate(() => performance.now() - snowcardPage.openedAt);
-  // The first picture the card presents is the background alone (under the prompt the canvas is
-  // still black: nothing is presented before the first pass): every pixel is checked.
+  // The first picture the card presents is the background alone: every pixel is checked.
   const first_shot = path.join(args.work, `${card.name}-${width}x${height}-first.png`);
   await animation_frames(page, 2);
   const paused_at = await frames(page);
@@ -157,6 +243,10 @@ async function viewport_run(browser, card, width, height, with_pcm) {
   pass(`${tag}: the card runs (first frame ${first_frame_ms} ms after the click)`);
 
   await page.waitForFunction(() => Module._snowcard_frames() >= 200, { timeout: 120000, polling: 100 });
+  const started = await sound(page);
+  check(started.resumed_in[0] === gesture.event && started.context === 'running',
+    `${tag}: the sound started in the ${gesture.event} handler and runs (resume() in: ${started.resumed_in.join(', ') || 'none'}; ` +
+    `context ${started.context})`);
   // The music held, as the page holds it while the tab is in the background: its row stands while
   // the frames go on, so every picture from two frames on shows that row's word, and a shot may
   // take as long as it takes. The rows read around the shot must agree.
@@ -202,8 +292,19 @@ async function viewport_run(browser, card, width, height, with_pcm) {
       `${tag}: PCM handed to WebAudio equals libmodplug's for 10 s (${pcm.length} bytes tapped${differ >= 0 ? `, first difference at byte ${differ}` : ''})`);
   }
 
-  // Played again, Escape ends it sooner.
-  await page.mouse.click(width / 2, height / 2);
+  // Played again with the same gesture on the "Play again" button; a tap there also brings a click,
+  // and the card opens once: full screen is asked for once. Escape ends it sooner.
+  const [asked_before, clicks_before] = await page.evaluate(() => [window.fullscreenAsked, window.clicks]);
+  const button = await page.evaluate(() => {
+    const r = document.querySelector('#prompt span').getBoundingClientRect();
+    return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
+  });
+  await gesture.at(page, ...button);
+  await wait_for(page, (c) => window.clicks > c, 10000, clicks_before);
+  const [asked_after, clicks_after] = await page.evaluate(() => [window.fullscreenAsked, window.clicks]);
+  check(clicks_after > clicks_before && asked_after - asked_before === 1 && ['opening', 'running'].includes(await state(page)),
+    `${tag}: a ${gesture_name} on "Play again" (${clicks_after - clicks_before} click) opens the card once: ` +
+    `full screen asked for ${asked_after - asked_before} time(s), state ${await state(page)}`);
   // The ended run's count (1920) stands until the new run has started: wait for the new run's own
   // frames, or the Escape could be pressed before the card is there to see it.
   await page.waitForFunction(() => snowcardPage.state === 'running' && Module._snowcard_frames() >= 60 &&
@@ -213,6 +314,42 @@ async function viewport_run(browser, card, width, height, with_pcm) {
   await page.keyboard.up('Escape');
   const at = await frames(page);
   check(ended && at < 1920, `${tag}: played again, Escape ends it at frame ${at}`);
+  check(problems.length === 0, `${tag}: no console error, no request but the page: ${problems.slice(0, 3).join('; ')}`);
+  await page.close();
+}
+
+// In phone emulation, at ratio 3: a tap away from the prompt opens the card (no full screen to
+// ask for), the sound starts in the tap's handler under a 'playback' audio session and runs, the
+// frames advance under a screen wake lock, and the card ends by itself and lets the lock go.
+async function phone_run(browser, card, width, height) {
+  const tag = `${card.name} phone ${width}x${height}`;
+  const { page, problems } = await open_page(browser, card, width, height, phone);
+  await page.goto(card.url);
+  if (!check(await wait_state(page, 'ready', 60000), `${tag}: the first picture waits under the prompt`)) return;
+  const device = await page.evaluate(() => [devicePixelRatio, !!document.documentElement.requestFullscreen,
+    !!document.documentElement.webkitRequestFullscreen, navigator.maxTouchPoints]);
+  check(device[0] === 3 && !device[1] && !device[2] && device[3] > 0,
+    `${tag}: the page sees a phone: ratio ${device[0]}, no Fullscreen API (${device[1]}, ${device[2]}), touch points ${device[3]}`);
+  await page.touchscreen.tap(...away(width, height));
+  const opening = await state(page);
+  if (!check(['opening', 'running'].includes(opening), `${tag}: a tap away from the prompt opens the card (state ${opening})`)) return;
+  const ran = await wait_for(page, () => snowcardPage.state === 'running' && Module._snowcard_frames() >= 30, 120000);
+  const before = await frames(page);
+  await animation_frames(page, 30);
+  const after = await frames(page);
+  check(ran && after > before && await state(page) === 'running', `${tag}: the card runs (frame ${before}, then ${after})`);
+  const started = await sound(page);
+  const session = await page.evaluate(() => navigator.audioSession.type);
+  check(started.resumed_in[0] === 'touchend' && started.context === 'running' && session === 'playback',
+    `${tag}: the sound started in the touchend handler and runs under a '${session}' audio session ` +
+    `(resume() in: ${started.resumed_in.join(', ') || 'none'}; context ${started.context})`);
+  const held = await page.evaluate(() => window.wakeLocks);
+  check(held.requested - held.released === 1, `${tag}: a screen wake lock is held while it runs (${JSON.stringify(held)})`);
+  if (!check(await wait_state(page, 'ended', 600000), `${tag}: the card ends by itself`)) return;
+  const ended_at = await frames(page);
+  const let_go = await page.evaluate(() => window.wakeLocks);
+  check(ended_at === 1920 && let_go.requested > 0 && let_go.requested === let_go.released,
+    `${tag}: ended after ${ended_at} frames (1920 expected), the wake lock let go (${JSON.stringify(let_go)})`);
   check(problems.length === 0, `${tag}: no console error, no request but the page: ${problems.slice(0, 3).join('; ')}`);
   await page.close();
 }
@@ -231,9 +368,10 @@ async function empty_page_pacing(browser) {
   await page.close();
 }
 
-// A key opens the card; Escape does not, nor does a key's repeat (puppeteer marks a second press
-// of a key held down as a repeat), at the prompt or after the end. Each key's handler has run when
-// the press returns, and opening changes the page's state at once.
+// A key opens the card and starts its sound in the key's handler; Escape does not, nor does a
+// key's repeat (puppeteer marks a second press of a key held down as a repeat), at the prompt or
+// after the end. Each key's handler has run when the press returns, and opening changes the page's
+// state at once.
 async function key_start(browser, card, width, height) {
   const tag = `${card.name} ${width}x${height} keys`;
   const { page, problems } = await open_page(browser, card, width, height);
@@ -245,6 +383,10 @@ async function key_start(browser, card, width, height) {
   check(['opening', 'running'].includes(await state(page)), `${tag}: a key opens the card (state ${await state(page)})`);
   await page.waitForFunction(() => snowcardPage.state === 'running' && Module._snowcard_frames() >= 60,
     { timeout: 60000, polling: 100 });
+  const started = await sound(page);
+  check(started.resumed_in[0] === 'keydown' && started.context === 'running',
+    `${tag}: the sound started in the keydown handler and runs (resume() in: ${started.resumed_in.join(', ') || 'none'}; ` +
+    `context ${started.context})`);
   await page.keyboard.down('Escape');
   check(await wait_state(page, 'ended', 10000), `${tag}: Escape ends the card`);
   await page.keyboard.down('Escape');  // held: a repeat
@@ -276,12 +418,13 @@ async function without_webgl() {
 
 const browser = await browser_with();
 try {
-  let first = true;
-  for (const [w, h] of viewports) {
-    await viewport_run(browser, card_a, w, h, first);
-    first = false;
-  }
-  await viewport_run(browser, card_b, ...viewports[0], false);
+  // Card A opened by a click at the first viewport and by a tap at the others; card B by a tap.
+  const runs = [
+    ...viewports.map(([width, height], i) => ({ card: card_a, width, height, pcm: i === 0, gesture: i === 0 ? 'click' : 'tap' })),
+    { card: card_b, width: viewports[0][0], height: viewports[0][1], pcm: false, gesture: 'tap' },
+  ];
+  for (const run of runs) await viewport_run(browser, run);
+  for (const [width, height] of phones) await phone_run(browser, card_a, width, height);
   await key_start(browser, card_a, ...viewports[0]);
   if (args.bench) await empty_page_pacing(browser);
 } finally { await browser.close(); }
