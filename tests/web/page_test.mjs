@@ -17,10 +17,10 @@
 // - played again (a click; after a tap, a tap on the "Play again" button, which also brings a
 //   click: it opens the card once), Escape ends it sooner.
 // In phone emulation (touch, ratio 3, the Fullscreen API removed as on an iPhone, and a wake lock
-// and an audio session as an iPhone offers them), for card A at each phone size: a tap away from
-// the prompt opens the card, its sound starts in the tap's handler and runs under a 'playback'
-// audio session, the frames advance under a screen wake lock, and the card ends by itself, the
-// wake lock let go.
+// and an audio session as an iPhone offers them), for card A at each phone size: the prompt and
+// the message inside the safe area of a notched screen; a tap away from the prompt opens the card,
+// its sound starts in the tap's handler and runs under a 'playback' audio session, the frames
+// advance under a screen wake lock, and the card ends by itself, the wake lock let go.
 // And once: a key opens the card and starts its sound, and neither Escape nor a key's repeat does
 // (nor opens it again once it has ended); without WebGL the page says so in one line; and all the
 // requests the pages made were for the pages themselves.
@@ -157,6 +157,9 @@ async function wait_state(page, state, ms) {
     return true;
   } catch { return false; }
 }
+// Where the page stands, for a failure's message.
+const standing = (page) => page.evaluate(() => `state ${snowcardPage.state}, frame ${Module._snowcard_frames()}`)
+  .catch((e) => `the page does not answer: ${e.message}`);
 
 const frames = (page) => page.evaluate(() => Module._snowcard_frames());
 const row = (page) => page.evaluate(() => Module._snowcard_row());
@@ -318,14 +321,30 @@ async function viewport_run(browser, { card, width, height, pcm: with_pcm, gestu
   await page.close();
 }
 
-// In phone emulation, at ratio 3: a tap away from the prompt opens the card (no full screen to
-// ask for), the sound starts in the tap's handler under a 'playback' audio session and runs, the
+// In phone emulation, at ratio 3, with a notch: the prompt keeps clear of the notch, a tap away
+// from the prompt opens the card (no full screen to ask for), the sound starts in the tap's handler under a 'playback' audio session and runs, the
 // frames advance under a screen wake lock, and the card ends by itself and lets the lock go.
+// The safe area's insets of a phone with a notch (an iPhone 14's, in CSS pixels): above and below
+// in portrait, at the sides and below in landscape.
+const phone_insets = (width, height) => (width < height ? { top: 47, bottom: 34, left: 0, right: 0 }
+  : { top: 0, bottom: 21, left: 47, right: 47 });
+
 async function phone_run(browser, card, width, height) {
   const tag = `${card.name} phone ${width}x${height}`;
   const { page, problems } = await open_page(browser, card, width, height, phone);
+  const insets = phone_insets(width, height);
+  await (await page.createCDPSession()).send('Emulation.setSafeAreaInsetsOverride', { insets });
   await page.goto(card.url);
   if (!check(await wait_state(page, 'ready', 60000), `${tag}: the first picture waits under the prompt`)) return;
+  // The prompt and the message (both centred) keep inside the safe area.
+  const boxes = await page.evaluate(() => ['prompt', 'message'].map((id) => {
+    const r = document.getElementById(id).getBoundingClientRect();
+    return { id, left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+  }));
+  const outside = boxes.filter((b) => b.left < insets.left || b.top < insets.top || b.right > width - insets.right ||
+    b.bottom > height - insets.bottom);
+  check(outside.length === 0, `${tag}: the prompt and the message keep inside the safe area ${JSON.stringify(insets)}: ` +
+    boxes.map((b) => `${b.id} ${b.left},${b.top} to ${b.right},${b.bottom}`).join('; '));
   const device = await page.evaluate(() => [devicePixelRatio, !!document.documentElement.requestFullscreen,
     !!document.documentElement.webkitRequestFullscreen, navigator.maxTouchPoints]);
   check(device[0] === 3 && !device[1] && !device[2] && device[3] > 0,
@@ -345,7 +364,8 @@ async function phone_run(browser, card, width, height) {
     `(resume() in: ${started.resumed_in.join(', ') || 'none'}; context ${started.context})`);
   const held = await page.evaluate(() => window.wakeLocks);
   check(held.requested - held.released === 1, `${tag}: a screen wake lock is held while it runs (${JSON.stringify(held)})`);
-  if (!check(await wait_state(page, 'ended', 600000), `${tag}: the card ends by itself`)) return;
+  const ended = await wait_state(page, 'ended', 600000);
+  if (!check(ended, `${tag}: the card ends by itself${ended ? '' : ` (${await standing(page)})`}`)) return;
   const ended_at = await frames(page);
   const let_go = await page.evaluate(() => window.wakeLocks);
   check(ended_at === 1920 && let_go.requested > 0 && let_go.requested === let_go.released,
