@@ -63,9 +63,11 @@ const flags = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-ru
 
 async function browser_with(extra = []) {
   const profile = fs.mkdtempSync(path.join(args.work, 'profile-'));
+  // A wait for the page is one protocol call, which fails after protocolTimeout (3 minutes by
+  // default) whatever the wait's own timeout: it is set above the longest wait here.
   return puppeteer.launch({
     executablePath: '/usr/bin/chromium', headless: true, pipe: true,
-    args: [...flags, `--user-data-dir=${profile}`, ...extra], defaultViewport: null,
+    args: [...flags, `--user-data-dir=${profile}`, ...extra], defaultViewport: null, protocolTimeout: 900000,
   });
 }
 
@@ -356,7 +358,7 @@ async function phone_run(browser, card, width, height) {
   const before = await frames(page);
   await animation_frames(page, 30);
   const after = await frames(page);
-  check(ran && after > before && await state(page) === 'running', `${tag}: the card runs (frame ${before}, then ${after})`);
+  if (!check(ran && after > before && await state(page) === 'running', `${tag}: the card runs (frame ${before}, then ${after})`)) return;
   const started = await sound(page);
   const session = await page.evaluate(() => navigator.audioSession.type);
   check(started.resumed_in[0] === 'touchend' && started.context === 'running' && session === 'playback',
