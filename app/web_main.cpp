@@ -1,9 +1,10 @@
 // The web page's entry point: the card's own start-up, frame pass and shutdown, driven by the
-// browser. At load the card starts without sound and its first picture waits under the page's
-// "Open the card" prompt. The person's click, tap or key (the only moment a page may start sound
-// and full screen) asks the page for full screen; once the browser has answered, the card starts
-// anew at the window's new size and runs one pass per animation frame, so the browser paces it.
-// At its end the page keeps the last picture under "Play again". The page's part is
+// browser. At load the card starts without sound, and its first picture is presented at once (the
+// renderer keeps what is drawn until a present) to wait under the page's "Open the card" prompt.
+// The person's click, tap or key (the only moment a page may start sound and full screen) starts
+// the page's sound and asks for full screen; once the browser has answered, the card starts anew
+// at the window's new size and runs one pass per animation frame, so the browser paces it. At its
+// end the page keeps the last picture under "Play again". The page's part is
 // runtime/platform/web_page.html; the page's controls are the system part's (system.h).
 #include <emscripten.h>
 
@@ -11,6 +12,7 @@
 #include "runtime/music.h"
 #include "runtime/platform/sdl_platform.h"
 #include "runtime/platform/system.h"
+#include "runtime/screen.h"
 
 extern const CardData card_data;
 
@@ -69,6 +71,7 @@ int main() {
   platform::system::audio_allow(false);
   started = card_start(card_data);
   if (started) {
+    screen_flip();
     EM_ASM({ snowcardPage.ready(); });
   } else {
     EM_ASM({ snowcardPage.failed(); });

@@ -2,8 +2,11 @@
 // nothing downloads a browser). Each page is copied alone into an empty folder and opened from
 // there as file://. Any request other than the page itself fails the test, and so does any console
 // error or uncaught exception. Checks, for card A at each viewport given and card B at the first:
-// - the first picture waits under "Open the card"; a click starts the card, and the first picture
-//   it presents (the card stopped there) is the background alone, exact to the pixel;
+// - the first picture waits under "Open the card", the background on the screen around the prompt
+//   (pixels); a click (card A at the first viewport) or a tap (touch emulation: the rest) away
+//   from the prompt starts the card, and its sound is started inside that gesture's own handler
+//   and runs; the first picture the card presents (the card stopped there) is the background
+//   alone, exact to the pixel;
 // - a screenshot while it runs, with the music held (as when the tab is in the background) so that
 //   its row stands: the background centred and exact where nothing covers it, the banner exact,
 //   and the greeting word that row asks for; a second one 30 frames on: snow outside the picture
@@ -11,18 +14,24 @@
 // - the PCM the card hands to WebAudio (tapped in the platform's pull) equals libmodplug's
 //   rendering for 10 s, byte for byte (card A, first viewport);
 // - the card ends by itself after exactly 1920 frames and offers "Play again";
-// - played again, Escape ends it sooner.
+// - played again (a click; after a tap, a tap on the "Play again" button, which also brings a
+//   click: it opens the card once), Escape ends it sooner.
+// In phone emulation (touch, ratio 3, the Fullscreen API removed as on an iPhone, and a wake lock
+// and an audio session as an iPhone offers them), for card A at each phone size: the prompt and
+// the message inside the safe area of a notched screen; a tap away from the prompt opens the card,
+// its sound starts in the tap's handler and runs under a 'playback' audio session, the frames
+// advance under a screen wake lock, and the card ends by itself, the wake lock let go.
 // Card A's WebGL context lost and given back (every picture again within a second), and lost for
 // good (the card runs to its end): the frames and the music go on without it.
 // At devicePixelRatio 2 (card A, 1366 x 768): the first picture, background, banner, the word
 // whole and snow, in card pixels scaled to the device's.
-// And once: a key opens the card, and neither Escape nor a key's repeat does (nor opens it again
-// once it has ended); without WebGL, and without DecompressionStream (the page carries its program
-// gzip-compressed), the page says so in one line; and all the requests the pages
-// made were for the pages themselves.
+// And once: a key opens the card and starts its sound, and neither Escape nor a key's repeat does
+// (nor opens it again once it has ended); without WebGL, and without DecompressionStream (the page
+// carries its program gzip-compressed), the page says so in one line; and all the requests the
+// pages made were for the pages themselves.
 // Usage: node page_test.mjs --page A.html --banner A.png --page-b B.html --banner-b B.png --work DIR
-//        --checks DIR --background PNG --reference RAW [--viewports 1366x768,1920x1080] [--bench FILE]
-//        [--only a,b,density,keys,context,no-webgl]
+//        --checks DIR --background PNG --reference RAW [--viewports 1366x768,1920x1080] [--phones 390x844,844x390]
+//        [--bench FILE] [--only a,b,density,phones,keys,context,no-webgl]
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
@@ -32,6 +41,8 @@ import puppeteer from 'puppeteer-core';
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
 const viewports = (args.viewports || '1366x768,1920x1080').split(',').map((v) => v.split('x').map(Number));
+// The phones' sizes, in CSS pixels: portrait and landscape.
+const phones = (args.phones || '390x844,844x390').split(',').map((v) => v.split('x').map(Number));
 const tenSeconds = 44100 * 4 * 10;
 let failures = 0;
 const bench = {};
@@ -57,16 +68,27 @@ const flags = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-ru
 
 async function browser_with(extra = []) {
   const profile = fs.mkdtempSync(path.join(args.work, 'profile-'));
+  // A wait for the page is one protocol call, which fails after protocolTimeout (3 minutes by
+  // default) whatever the wait's own timeout: it is set above the longest wait here.
   return puppeteer.launch({
     executablePath: '/usr/bin/chromium', headless: true, pipe: true,
-    args: [...flags, `--user-data-dir=${profile}`, ...extra], defaultViewport: null,
+    args: [...flags, `--user-data-dir=${profile}`, ...extra], defaultViewport: null, protocolTimeout: 900000,
   });
 }
 
-// A page that records console errors, uncaught exceptions and requests for anything but itself.
-async function open_page(browser, card, width, height) {
+// The devices a page is opened on. A phone is touch-driven, at 3 device pixels per CSS pixel, and
+// has what an iPhone's Safari has: no Fullscreen API for a page (removed before the page's own
+// scripts run), a screen wake lock and an audio session (both stand-ins that record their use).
+const desktop = { deviceScaleFactor: 1 };
+const desktop_touch = { deviceScaleFactor: 1, hasTouch: true };
+const phone = { deviceScaleFactor: 3, isMobile: true, hasTouch: true, iphone: true };
+
+// A page that records console errors, uncaught exceptions and requests for anything but itself,
+// and where the page's sound was started: the event being handled at each AudioContext.resume().
+async function open_page(browser, card, width, height, device = desktop) {
   const page = await browser.newPage();
-  await page.setViewport({ width, height, deviceScaleFactor: 1 });
+  const { iphone, ...viewport } = device;
+  await page.setViewport({ width, height, ...viewport, isLandscape: width > height });
   const problems = [];
   page.on('console', (m) => { if (m.type() === 'error') problems.push(`console error: ${m.text()}`); });
   page.on('pageerror', (e) => problems.push(`uncaught: ${e.message}`));
@@ -78,7 +100,40 @@ async function open_page(browser, card, width, height) {
     problems.push(`request: ${u}`);
     r.abort();
   });
-  await page.evaluateOnNewDocument(() => {
+  await page.evaluateOnNewDocument((iphone) => {
+    window.resumedIn = [];
+    const resume = AudioContext.prototype.resume;
+    AudioContext.prototype.resume = function () {
+      window.resumedIn.push(window.event ? window.event.type : 'no event');
+      return resume.call(this);
+    };
+    window.clicks = 0;
+    window.addEventListener('click', () => { window.clicks++; }, true);
+    window.fullscreenAsked = 0;
+    const fullscreen = Element.prototype.requestFullscreen;
+    Element.prototype.requestFullscreen = function (...a) { window.fullscreenAsked++; return fullscreen.apply(this, a); };
+    if (iphone) {
+      for (const name of ['requestFullscreen', 'webkitRequestFullscreen', 'webkitRequestFullScreen']) {
+        delete Element.prototype[name];
+      }
+      for (const name of ['exitFullscreen', 'webkitExitFullscreen', 'webkitCancelFullScreen', 'fullscreenElement',
+        'webkitFullscreenElement', 'webkitCurrentFullScreenElement', 'fullscreenEnabled', 'webkitFullscreenEnabled']) {
+        delete Document.prototype[name];
+      }
+      window.wakeLocks = { requested: 0, released: 0 };
+      const lock = () => {
+        let released = false;
+        return {
+          type: 'screen',
+          get released() { return released; },
+          release() { if (!released) { released = true; window.wakeLocks.released++; } return Promise.resolve(); },
+        };
+      };
+      const wakeLock = { request: (type) => { window.wakeLocks.requested++; return Promise.resolve(lock(type)); } };
+      Object.defineProperty(Navigator.prototype, 'wakeLock', { get: () => wakeLock, configurable: true });
+      const audioSession = { type: 'auto' };
+      Object.defineProperty(Navigator.prototype, 'audioSession', { get: () => audioSession, configurable: true });
+    }
     window.tappedPcm = [];
     window.tappedBytes = 0;
     window.snowcardPcmTap = (bytes) => {
@@ -99,7 +154,7 @@ async function open_page(browser, card, width, height) {
         Module.pauseMainLoop();
       }
     });
-  });
+  }, !!iphone);
   return { page, problems };
 }
 
@@ -109,6 +164,9 @@ async function wait_state(page, state, ms) {
     return true;
   } catch { return false; }
 }
+// Where the page stands, for a failure's message.
+const standing = (page) => page.evaluate(() => `state ${snowcardPage.state}, frame ${Module._snowcard_frames()}`)
+  .catch((e) => `the page does not answer: ${e.message}`);
 
 const frames = (page) => page.evaluate(() => Module._snowcard_frames());
 const row = (page) => page.evaluate(() => Module._snowcard_row());
@@ -134,25 +192,57 @@ function intervals(times) {
   return d.sort((a, b) => a - b);
 }
 
-async function viewport_run(browser, card, width, height, with_pcm) {
+// The gestures that open the card, on the device each needs, and the event whose handler must
+// start the sound (a tap on the canvas brings no click).
+const gestures = {
+  click: { device: desktop, event: 'click', at: (page, x, y) => page.mouse.click(x, y) },
+  tap: { device: desktop_touch, event: 'touchend', at: (page, x, y) => page.touchscreen.tap(x, y) },
+};
+// A point on the canvas well below the prompt.
+const away = (width, height) => [Math.round(width * 0.3), Math.round(height * 0.8)];
+// The sound as the page started it: the events in whose handlers AudioContext.resume() was called,
+// and the state of the context SDL's audio output plays through.
+const sound = (page) => page.evaluate(() => ({
+  resumed_in: window.resumedIn.slice(),
+  context: typeof Module === 'object' && Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none',
+}));
+// Waits until `predicate` (run in the page) holds; false when it does not within `ms`.
+async function wait_for(page, predicate, ms, arg) {
+  try {
+    await page.waitForFunction(predicate, { timeout: ms, polling: 100 }, arg);
+    return true;
+  } catch { return false; }
+}
+
+async function viewport_run(browser, { card, width, height, pcm: with_pcm, gesture: gesture_name }) {
   const tag = `${card.name} ${width}x${height}`;
   const size = [`${width}`, `${height}`];
-  const { page, problems } = await open_page(browser, card, width, height);
+  const gesture = gestures[gesture_name];
+  const { page, problems } = await open_page(browser, card, width, height, gesture.device);
   const loading = Date.now();
   await page.goto(card.url);
   if (!check(await wait_state(page, 'ready', 60000), `${tag}: the first picture waits under the prompt`)) return;
   bench[`${tag} load to prompt (ms)`] = Date.now() - loading;
   check(await page.evaluate(() => document.getElementById('prompt').innerText.trim()) === 'Open the card',
     `${tag}: the prompt says "Open the card"`);
+  // The screen under the prompt is the card's first picture, the background alone. The prompt with
+  // its shadow covers about 5% of the picture at 1366 x 768, so at least 90% of it (and of the
+  // black around it) must be exact.
+  const waiting = path.join(args.work, `${card.name}-${width}x${height}-waiting.png`);
+  await page.screenshot({ path: waiting, type: 'png' });
+  const under = run_check('background_check', [waiting, args.background, ...size, '90', 'alone']);
+  check(under.ok, `${tag}: the first picture shows under the prompt: ${under.out.split('\n')[0]}`);
 
   const clicked = Date.now();
   await page.evaluate(() => { window.pauseAfterFirstPass = true; });
-  await page.mouse.click(width / 2, height / 2);
+  await gesture.at(page, ...away(width, height));
+  const opening = await state(page);
+  if (!check(['opening', 'running'].includes(opening),
+    `${tag}: a ${gesture_name} away from the prompt opens the card (state ${opening})`)) return;
   await page.waitForFunction(() => Module._snowcard_frames() >= 1, { timeout: 60000, polling: 'raf' });
   const first_frame_ms = Date.now() - clicked;
   const opened = await page.evaluate(() => performance.now() - snowcardPage.openedAt);
-  // The first picture the card presents is the background alone (under the prompt the canvas is
-  // still black: nothing is presented before the first pass): every pixel is checked.
+  // The first picture the card presents is the background alone: every pixel is checked.
   const first_shot = path.join(args.work, `${card.name}-${width}x${height}-first.png`);
   await animation_frames(page, 2);
   const paused_at = await frames(page);
@@ -165,6 +255,10 @@ async function viewport_run(browser, card, width, height, with_pcm) {
   pass(`${tag}: the card runs (first frame ${first_frame_ms} ms after the click)`);
 
   await page.waitForFunction(() => Module._snowcard_frames() >= 200, { timeout: 120000, polling: 100 });
+  const started = await sound(page);
+  check(started.resumed_in[0] === gesture.event && started.context === 'running',
+    `${tag}: the sound started in the ${gesture.event} handler and runs (resume() in: ${started.resumed_in.join(', ') || 'none'}; ` +
+    `context ${started.context})`);
   // The music held, as the page holds it while the tab is in the background: its row stands while
   // the frames go on, so every picture from two frames on shows that row's word, and a shot may
   // take as long as it takes. The rows read around the shot must agree.
@@ -210,8 +304,19 @@ async function viewport_run(browser, card, width, height, with_pcm) {
       `${tag}: PCM handed to WebAudio equals libmodplug's for 10 s (${pcm.length} bytes tapped${differ >= 0 ? `, first difference at byte ${differ}` : ''})`);
   }
 
-  // Played again, Escape ends it sooner.
-  await page.mouse.click(width / 2, height / 2);
+  // Played again with the same gesture on the "Play again" button; a tap there also brings a click,
+  // and the card opens once: full screen is asked for once. Escape ends it sooner.
+  const [asked_before, clicks_before] = await page.evaluate(() => [window.fullscreenAsked, window.clicks]);
+  const button = await page.evaluate(() => {
+    const r = document.querySelector('#prompt span').getBoundingClientRect();
+    return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
+  });
+  await gesture.at(page, ...button);
+  await wait_for(page, (c) => window.clicks > c, 10000, clicks_before);
+  const [asked_after, clicks_after] = await page.evaluate(() => [window.fullscreenAsked, window.clicks]);
+  check(clicks_after > clicks_before && asked_after - asked_before === 1 && ['opening', 'running'].includes(await state(page)),
+    `${tag}: a ${gesture_name} on "Play again" (${clicks_after - clicks_before} click) opens the card once: ` +
+    `full screen asked for ${asked_after - asked_before} time(s), state ${await state(page)}`);
   // The ended run's count (1920) stands until the new run has started: wait for the new run's own
   // frames, or the Escape could be pressed before the card is there to see it.
   await page.waitForFunction(() => snowcardPage.state === 'running' && Module._snowcard_frames() >= 60 &&
@@ -287,6 +392,59 @@ async function high_density_run(browser, card, width, height, ratio, layout) {
   await page.close();
 }
 
+// In phone emulation, at ratio 3, with a notch: the prompt keeps clear of the notch, a tap away
+// from the prompt opens the card (no full screen to ask for), the sound starts in the tap's handler under a 'playback' audio session and runs, the
+// frames advance under a screen wake lock, and the card ends by itself and lets the lock go.
+// The safe area's insets of a phone with a notch (an iPhone 14's, in CSS pixels): above and below
+// in portrait, at the sides and below in landscape.
+const phone_insets = (width, height) => (width < height ? { top: 47, bottom: 34, left: 0, right: 0 }
+  : { top: 0, bottom: 21, left: 47, right: 47 });
+
+async function phone_run(browser, card, width, height) {
+  const tag = `${card.name} phone ${width}x${height}`;
+  const { page, problems } = await open_page(browser, card, width, height, phone);
+  const insets = phone_insets(width, height);
+  await (await page.createCDPSession()).send('Emulation.setSafeAreaInsetsOverride', { insets });
+  await page.goto(card.url);
+  if (!check(await wait_state(page, 'ready', 60000), `${tag}: the first picture waits under the prompt`)) return;
+  // The prompt and the message (both centred) keep inside the safe area.
+  const boxes = await page.evaluate(() => ['prompt', 'message'].map((id) => {
+    const r = document.getElementById(id).getBoundingClientRect();
+    return { id, left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+  }));
+  const outside = boxes.filter((b) => b.left < insets.left || b.top < insets.top || b.right > width - insets.right ||
+    b.bottom > height - insets.bottom);
+  check(outside.length === 0, `${tag}: the prompt and the message keep inside the safe area ${JSON.stringify(insets)}: ` +
+    boxes.map((b) => `${b.id} ${b.left},${b.top} to ${b.right},${b.bottom}`).join('; '));
+  const device = await page.evaluate(() => [devicePixelRatio, !!document.documentElement.requestFullscreen,
+    !!document.documentElement.webkitRequestFullscreen, navigator.maxTouchPoints]);
+  check(device[0] === 3 && !device[1] && !device[2] && device[3] > 0,
+    `${tag}: the page sees a phone: ratio ${device[0]}, no Fullscreen API (${device[1]}, ${device[2]}), touch points ${device[3]}`);
+  await page.touchscreen.tap(...away(width, height));
+  const opening = await state(page);
+  if (!check(['opening', 'running'].includes(opening), `${tag}: a tap away from the prompt opens the card (state ${opening})`)) return;
+  const ran = await wait_for(page, () => snowcardPage.state === 'running' && Module._snowcard_frames() >= 30, 120000);
+  const before = await frames(page);
+  await animation_frames(page, 30);
+  const after = await frames(page);
+  if (!check(ran && after > before && await state(page) === 'running', `${tag}: the card runs (frame ${before}, then ${after})`)) return;
+  const started = await sound(page);
+  const session = await page.evaluate(() => navigator.audioSession.type);
+  check(started.resumed_in[0] === 'touchend' && started.context === 'running' && session === 'playback',
+    `${tag}: the sound started in the touchend handler and runs under a '${session}' audio session ` +
+    `(resume() in: ${started.resumed_in.join(', ') || 'none'}; context ${started.context})`);
+  const held = await page.evaluate(() => window.wakeLocks);
+  check(held.requested - held.released === 1, `${tag}: a screen wake lock is held while it runs (${JSON.stringify(held)})`);
+  const ended = await wait_state(page, 'ended', 600000);
+  if (!check(ended, `${tag}: the card ends by itself${ended ? '' : ` (${await standing(page)})`}`)) return;
+  const ended_at = await frames(page);
+  const let_go = await page.evaluate(() => window.wakeLocks);
+  check(ended_at === 1920 && let_go.requested > 0 && let_go.requested === let_go.released,
+    `${tag}: ended after ${ended_at} frames (1920 expected), the wake lock let go (${JSON.stringify(let_go)})`);
+  check(problems.length === 0, `${tag}: no console error, no request but the page: ${problems.slice(0, 3).join('; ')}`);
+  await page.close();
+}
+
 async function empty_page_pacing(browser) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1920, height: 1080, deviceScaleFactor: 1 });
@@ -301,9 +459,10 @@ async function empty_page_pacing(browser) {
   await page.close();
 }
 
-// A key opens the card; Escape does not, nor does a key's repeat (puppeteer marks a second press
-// of a key held down as a repeat), at the prompt or after the end. Each key's handler has run when
-// the press returns, and opening changes the page's state at once.
+// A key opens the card and starts its sound in the key's handler; Escape does not, nor does a
+// key's repeat (puppeteer marks a second press of a key held down as a repeat), at the prompt or
+// after the end. Each key's handler has run when the press returns, and opening changes the page's
+// state at once.
 async function key_start(browser, card, width, height) {
   const tag = `${card.name} ${width}x${height} keys`;
   const { page, problems } = await open_page(browser, card, width, height);
@@ -315,6 +474,10 @@ async function key_start(browser, card, width, height) {
   check(['opening', 'running'].includes(await state(page)), `${tag}: a key opens the card (state ${await state(page)})`);
   await page.waitForFunction(() => snowcardPage.state === 'running' && Module._snowcard_frames() >= 60,
     { timeout: 60000, polling: 100 });
+  const started = await sound(page);
+  check(started.resumed_in[0] === 'keydown' && started.context === 'running',
+    `${tag}: the sound started in the keydown handler and runs (resume() in: ${started.resumed_in.join(', ') || 'none'}; ` +
+    `context ${started.context})`);
   await page.keyboard.down('Escape');
   check(await wait_state(page, 'ended', 10000), `${tag}: Escape ends the card`);
   await page.keyboard.down('Escape');  // held: a repeat
@@ -398,7 +561,8 @@ async function without_webgl() {
   } finally { await browser.close(); }
 }
 
-// --only runs some groups of checks (while working on one): a, b, density, keys, context, no-webgl.
+// --only runs some groups of checks (while working on one): a, b, density, phones, keys, context,
+// no-webgl.
 const only = args.only ? args.only.split(',') : null;
 const wanted = (group) => !only || only.includes(group);
 // A browser that cannot inflate the page (no DecompressionStream) says so in one line.
@@ -416,14 +580,15 @@ async function without_decompression(browser) {
 
 const browser = await browser_with();
 try {
-  let first = true;
-  for (const [w, h] of viewports) {
-    if (wanted('a')) await viewport_run(browser, card_a, w, h, first);
-    first = false;
-  }
-  if (wanted('b')) await viewport_run(browser, card_b, ...viewports[0], false);
+  // Card A opened by a click at the first viewport and by a tap at the others; card B by a tap.
+  const runs = [
+    ...viewports.map(([width, height], i) => ({ card: card_a, width, height, pcm: i === 0, gesture: i === 0 ? 'click' : 'tap' })),
+    { card: card_b, width: viewports[0][0], height: viewports[0][1], pcm: false, gesture: 'tap' },
+  ];
+  for (const run of runs) if (wanted(run.card.name)) await viewport_run(browser, run);
   // A desktop at ratio 2 is the desktop of its CSS size.
   if (wanted('density')) await high_density_run(browser, card_a, 1366, 768, 2, { card: [1366, 768], scale: 2 });
+  if (wanted('phones')) for (const [width, height] of phones) await phone_run(browser, card_a, width, height);
   if (wanted('keys')) await key_start(browser, card_a, ...viewports[0]);
   if (wanted('no-webgl')) await without_decompression(browser);
   if (wanted('context')) {
