@@ -40,11 +40,15 @@ const watch = `
     window.addEventListener('error', function (e) { window.pageErrors.push(String(e.message)); });
   }`;
 
-// Firefox over WebDriver BiDi, on the X server's display.
+// Firefox over WebDriver BiDi, on the X server's display. With no sound card its AudioContext
+// stays suspended; Firefox's mock sound output stands in for one, as SDL's dummy driver does for
+// the native cards. On an X server without a window manager Firefox's full screen is not one: the
+// page is told the screen's size while its window keeps its own, so the card runs in the window,
+// as where a page has no Fullscreen API.
 async function firefox() {
   const browser = await puppeteer.launch({
     browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: false, defaultViewport: null,
-    extraPrefsFirefox: { 'browser.shell.checkDefaultBrowser': false, 'full-screen-api.warning.timeout': 0 },
+    extraPrefsFirefox: { 'browser.shell.checkDefaultBrowser': false, 'media.cubeb.force_mock_context': true },
   });
   const page = await browser.newPage();
   const problems = [];
@@ -52,6 +56,10 @@ async function firefox() {
   page.on('pageerror', (e) => problems.push(`uncaught: ${e.message}`));
   await page.setViewport({ width: 1366, height: 768 });
   await page.evaluateOnNewDocument(watch);
+  await page.evaluateOnNewDocument(() => {
+    delete Element.prototype.requestFullscreen;
+    delete Element.prototype.mozRequestFullScreen;
+  });
   return {
     name: 'Firefox ESR',
     goto: (u) => page.goto(u),
