@@ -4,8 +4,9 @@
 // takes away and gives back, the text dpi, the system's fonts, threads, the heap during the
 // start-up, the page's controls and the sound output's PCM, and keeping system libraries quiet.
 // One file per system defines every function here: system_posix.cpp (Linux, X11),
-// system_windows.cpp and system_web.cpp (the page). The SDL side (sdl_platform.cpp) is the same on
-// all of them.
+// system_windows.cpp and system_web.cpp (the page); what both desktop systems answer alike is in
+// system_desktop.cpp, beside either of theirs. The SDL side (sdl_platform.cpp) is the same on all
+// of them.
 #pragma once
 
 #include <cstddef>

@@ -94,12 +94,6 @@ bool full_screen_enter(SDL_Window* window) {
 bool renderer_vsync() { return true; }
 
 bool threads_available() { return true; }
-// The render device's loss and reset come from SDL's own events here.
-DeviceState device_state() { return DeviceState::usable; }
-bool device_given_back() { return false; }
-void renderer_made() {}
-
-bool audio_allowed() { return true; }
 
 // SDL loads libasound itself; the same library loaded here first shares its error handler. Where
 // there is no libasound there is nothing to silence. The library stays loaded for the run.
@@ -110,15 +104,6 @@ void audio_starting() {
   using SetHandler = int (*)(Handler);
   if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(alsa_quiet);
 }
-
-void audio_device_changed(std::uint32_t) {}
-void audio_pulled(const std::uint8_t*, int) {}
-void audio_allow(bool) {}
-void audio_pause(bool) {}
-void end_request(bool) {}
-
-// The screen is in the desktop's own pixels.
-double render_scale() { return 1.0; }
 
 // The X server's Xft.dpi resource, as the X connection saw it when it was opened; 0 when there
 // is none (or the window is not on X11).

@@ -204,21 +204,8 @@ bool renderer_vsync() { return true; }
 void renderer_created(std::size_t) {}
 void started_up() {}
 bool threads_available() { return true; }
-// The render device's loss and reset come from SDL's own events here.
-DeviceState device_state() { return DeviceState::usable; }
-bool device_given_back() { return false; }
-void renderer_made() {}
 
-bool audio_allowed() { return true; }
 void audio_starting() {}
-void audio_device_changed(std::uint32_t) {}
-void audio_pulled(const std::uint8_t*, int) {}
-void audio_allow(bool) {}
-void audio_pause(bool) {}
-void end_request(bool) {}
-
-// The screen is in the desktop's own pixels.
-double render_scale() { return 1.0; }
 
 // Before the window exists the SDL side's default stands, as on the other systems.
 double text_dpi(SDL_Window* window) {

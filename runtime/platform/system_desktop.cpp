@@ -1,0 +1,22 @@
+// What the two desktop systems (system_posix.cpp and system_windows.cpp) answer alike: they have
+// no page whose controls hold back the sound or ask for the end, and their render device's loss
+// and reset come from SDL's own events, so the system takes no device away; their screen is in the
+// desktop's own pixels, and nothing listens to the sound output beside SDL.
+#include "runtime/platform/system.h"
+
+namespace platform::system {
+
+DeviceState device_state() { return DeviceState::usable; }
+bool device_given_back() { return false; }
+void renderer_made() {}
+
+bool audio_allowed() { return true; }
+void audio_device_changed(std::uint32_t) {}
+void audio_pulled(const std::uint8_t*, int) {}
+void audio_allow(bool) {}
+void audio_pause(bool) {}
+void end_request(bool) {}
+
+double render_scale() { return 1.0; }
+
+}  // namespace platform::system
