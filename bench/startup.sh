@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Start-up to the first presented picture: each card beside a minimal SDL program (window,
-# renderer, clear, present), alternating, in one Xvfb server at 1920 x 1080. For each program it
+# Start-up to the first presented picture: each card beside two minimal SDL programs (window,
+# renderer, clear, present; and the same with one 800 x 600 picture uploaded and copied before the
+# present), alternating, in one Xvfb server at 1920 x 1080. For each program it
 # prints every run and the medians of: "start", ms from before exec to the first present; and the
 # program's own work from the renderer's creation to the first present: "own" wall ms, "cpu" ms of
 # the process (all threads), "faults" minor page faults.
@@ -13,7 +14,7 @@ shift $(($# < 2 ? $# : 2))
 cards=("$@")
 [ ${#cards[@]} -gt 0 ] || cards=("$build/app/snowcard_a")
 shim=$build/bench/libfirst_present_shim.so
-programs=("$build/bench/sdl_minimal_start" "${cards[@]}")
+programs=("$build/bench/sdl_minimal_start" "$build/bench/sdl_picture_start" "${cards[@]}")
 declare -A start own cpu faults
 for ((i = 0; i < runs; i++)); do
   for p in "${programs[@]}"; do
@@ -30,10 +31,11 @@ done
 median() { printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"; }
 tenths() { local out=""; for v in "$@"; do out+=" $(( v / 10 )).$(( v % 10 ))"; done; echo "$out"; }
 base=$(median ${start[${programs[0]}]})
+picture=$(median ${start[${programs[1]}]})
 for p in "${programs[@]}"; do
   s=$(median ${start[$p]})
   echo "$p"
-  echo "  start: ${start[$p]} -> median $s ms ($(awk -v a="$s" -v b="$base" 'BEGIN { printf "%.2f", a / b }')x the minimal)"
+  echo "  start: ${start[$p]} -> median $s ms ($(awk -v a="$s" -v b="$base" -v c="$picture" 'BEGIN { printf "%.2fx the clear, %.2fx the picture", a / b, a / c }'))"
   echo "  own:   $(tenths ${own[$p]}) -> median$(tenths "$(median ${own[$p]})") ms"
   echo "  cpu:   $(tenths ${cpu[$p]}) -> median$(tenths "$(median ${cpu[$p]})") ms"
   echo "  faults: ${faults[$p]} -> median $(median ${faults[$p]})"
