@@ -37,6 +37,15 @@ void start_services() {
   packer_register_lzma();
 }
 
+// The greeting words, each at its size; the font's size in pixels follows the desktop's text dpi.
+// The standard words share one size, so the font is loaded once.
+void make_words(const CardData& data) {
+  font_load(font_words, "Times", data.odd_word_points);
+  make_text_sprite(sprite_odd_word, data.odd_word, odd_word_width, word_height, make_rgba(255, 0, 0, 255));
+  if (data.even_word_points != data.odd_word_points) font_load(font_words, "Times", data.even_word_points);
+  make_text_sprite(sprite_even_word, data.even_word, even_word_width, word_height, make_rgba(0, 255, 0, 255));
+}
+
 void make_assets(const CardData& data) {
   // The background block first, then the music block; both buffers live until shutdown. The
   // background sprite is made before the module is unpacked over the picture's bytes.
@@ -48,10 +57,7 @@ void make_assets(const CardData& data) {
   unpack_memory(packed, data.music_packed_length, card.asset_buffer, data.module_length, packer_lzma);
   music_load_memory(music_carol, card.asset_buffer, data.module_length);
   prepare_flake_and_banner_sprites(data);
-  // The greeting words; the font's size in pixels follows the desktop's text dpi.
-  font_load(font_words, "Times", word_font_points);
-  make_text_sprite(sprite_odd_word, data.odd_word, odd_word_width, word_height, make_rgba(255, 0, 0, 255));
-  make_text_sprite(sprite_even_word, data.even_word, even_word_width, word_height, make_rgba(0, 255, 0, 255));
+  make_words(data);
 }
 
 void draw_background() {

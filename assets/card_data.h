@@ -26,4 +26,7 @@ struct CardData {
   // The greeting words, UTF-8: sprite 5's, shown on odd music rows, and sprite 6's.
   std::string_view odd_word = standard_odd_word;
   std::string_view even_word = standard_even_word;
+  // Each word's size in points at 96 dpi.
+  int odd_word_points = word_font_points;
+  int even_word_points = word_font_points;
 };

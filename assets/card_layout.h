@@ -34,7 +34,10 @@ inline constexpr int banner_bottom_gap = 2;  // rows of screen left below the ba
 inline constexpr int odd_word_width = 256;
 inline constexpr int even_word_width = 310;
 inline constexpr int word_height = 80;
-inline constexpr int word_font_points = 50;
+inline constexpr int word_font_points = 50;  // the standard words' size, and the largest any word is set in
+// A card's own word too wide for its room at word_font_points is set in the largest whole size
+// down to this one that fits.
+inline constexpr int word_smallest_points = 30;
 // The heap the start-up's pictures take at once, from the renderer's creation to the first
 // picture: the 800 x 600 picture's decoded planes (4 bytes a sample) and the decoder's working
 // blocks, the sprites' pixels and their texture page. Where a new page of memory costs a fault

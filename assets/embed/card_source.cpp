@@ -64,6 +64,8 @@ CardLayout lay_out_card(const CardFiles& files, std::span<const std::uint8_t> pa
     layout.words.insert(layout.words.end(), words->even_word.begin(), words->even_word.end());
     d.odd_word = std::string_view(layout.words.data(), words->odd_word.size());
     d.even_word = std::string_view(layout.words.data() + words->odd_word.size(), words->even_word.size());
+    d.odd_word_points = words->odd_points;
+    d.even_word_points = words->even_points;
   }
   return layout;
 }
@@ -108,6 +110,8 @@ std::string card_source_text(const CardFiles& files, const CardLayout& layout) {
   if (files.words) {
     s += "    .odd_word = \"" + cpp_string_literal(d.odd_word) + "\",\n";
     s += "    .even_word = \"" + cpp_string_literal(d.even_word) + "\",\n";
+    s += "    .odd_word_points = " + std::to_string(d.odd_word_points) + ",\n";
+    s += "    .even_word_points = " + std::to_string(d.even_word_points) + ",\n";
   }
   s += "};\n";
   return s;

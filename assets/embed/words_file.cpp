@@ -1,7 +1,8 @@
 // words.txt: the lines are split on LF (a CR before it and a UTF-8 byte-order mark at the start
 // are dropped, as editors on other systems write them) and must be exactly two, neither empty;
 // the whole file must be UTF-8. Each word is then rasterised as the card draws it, in each face
-// its targets draw: its box width (the sum of its advances) must fit its sprite in every face,
+// its targets draw: its box width (the sum of its advances) must fit its sprite in every face, at
+// the card's size or else at the largest smaller size, down to the smallest, that fits them all;
 // and every face must have every character. The faces differ in a few advances (at the card's
 // size the middle dot is 17 pixels wide in Nimbus Roman, 22 in Liberation Serif) and in their
 // characters (Vietnamese letters are in Liberation Serif only, some arrows and shapes in Nimbus
@@ -9,8 +10,10 @@
 #include "assets/embed/words_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 #include "assets/card_layout.h"
 #include "runtime/font.h"
@@ -67,17 +70,18 @@ struct WordMeasure {
   TextCoverage line;
 };
 
-// Both words in one face, and the face's name for the build's lines, with the file the system
-// offered when it came from one.
+// Both words in one face at each size measured, and the face's name for the build's lines, with
+// the file the system offered when it came from one.
 struct FaceMeasure {
   std::string name;
-  WordMeasure words[2];
+  std::map<int, std::array<WordMeasure, 2>> at_points;
   std::string problem;  // set when the face does not load
 };
 
-FaceMeasure measure(const WordsFace& face, const std::vector<std::string_view>& lines) {
-  FaceMeasure m;
-  m.name = face.name;
+// Measures both words in `m`'s face at each size from `largest` down to `smallest` points.
+void measure(const WordsFace& face, const std::vector<std::string_view>& lines, int largest, int smallest,
+             FaceMeasure& m) {
+  if (largest == word_font_points) m.name = face.name;
   platform::HeadlessPlatform side;
   side.dpi = 96.0;
   side.font_face = face.face;
@@ -85,17 +89,41 @@ FaceMeasure measure(const WordsFace& face, const std::vector<std::string_view>& 
   // A carried face comes LZMA-packed, as the targets carry it.
   packer_init();
   packer_register_lzma();
-  if (font_load(font_words, "Times", word_font_points) == 0) {
-    m.problem = face.face ? face.name + " does not load" : "no font matches \"Times\"";
-  } else {
+  for (int points = largest; points >= smallest && m.problem.empty(); --points) {
+    if (font_load(font_words, "Times", points) == 0) {
+      m.problem = face.face ? face.name + " does not load" : "no font matches \"Times\"";
+      break;
+    }
     const std::string file = std::filesystem::path(font_file(font_words)).filename().string();
-    if (!file.empty()) m.name += " (" + file + ")";
-    for (std::size_t i = 0; i < 2; ++i) m.words[i].measured = font_rasterise(font_words, lines[i], m.words[i].line);
+    if (points == word_font_points && !file.empty()) m.name += " (" + file + ")";
+    std::array<WordMeasure, 2>& words = m.at_points[points];
+    for (std::size_t i = 0; i < 2; ++i) words[i].measured = font_rasterise(font_words, lines[i], words[i].line);
   }
   font_release_all();
   packer_release();
   platform::install(nullptr);
-  return m;
+}
+
+// The word's widths in every face at `points`: "a and b".
+std::string widths_at(const std::vector<FaceMeasure>& faces, std::size_t word, int points) {
+  std::string each;
+  for (const FaceMeasure& m : faces)
+    each += (each.empty() ? "" : " and ") + std::to_string(m.at_points.at(points)[word].line.width);
+  return each;
+}
+
+// The largest size from word_font_points down to word_smallest_points at which the word fits its
+// room in every face; 0 when it fits in none.
+int fitting_points(const std::vector<FaceMeasure>& faces, std::size_t word, int room) {
+  for (int points = word_font_points; points >= word_smallest_points; --points) {
+    bool fits = true;
+    for (const FaceMeasure& m : faces) {
+      const WordMeasure& w = m.at_points.at(points)[word];
+      fits = fits && w.measured && w.line.width <= room;
+    }
+    if (fits) return points;
+  }
+  return 0;
 }
 
 // "a", "a and b", "a, b and c".
@@ -173,21 +201,36 @@ WordsCheck check_words_file(std::string_view file, std::span<const std::uint8_t>
   }
   if (!check.errors.empty()) return check;
 
-  // Measured by the card's own font service, with the card's font at the card's size, in each face
-  // a target draws.
+  // Measured by the card's own font service, with the card's font at the card's size (and the
+  // smaller ones where a word is too wide there), in each face a target draws.
   if (faces.empty()) {
     check.errors.push_back(name + ": the words cannot be measured: no face to measure them in");
     return check;
   }
-  std::vector<FaceMeasure> measured;
-  for (const WordsFace& face : faces) {
-    FaceMeasure m = measure(face, lines);
-    if (!m.problem.empty()) {
-      check.errors.push_back(name + ": the words cannot be measured: " + m.problem);
+  std::vector<FaceMeasure> measured(faces.size());
+  for (std::size_t f = 0; f < faces.size(); ++f) {
+    measure(faces[f], lines, word_font_points, word_font_points, measured[f]);
+    if (!measured[f].problem.empty()) {
+      check.errors.push_back(name + ": the words cannot be measured: " + measured[f].problem);
       return check;
     }
-    measured.push_back(std::move(m));
   }
+  // A word too wide at the card's size in some face: every face measures the smaller sizes.
+  bool smaller = false;
+  for (const FaceMeasure& m : measured)
+    for (std::size_t i = 0; i < 2; ++i)
+      smaller = smaller || (m.at_points.at(word_font_points)[i].measured &&
+                            m.at_points.at(word_font_points)[i].line.width > slots[i].room);
+  if (smaller) {
+    for (std::size_t f = 0; f < faces.size(); ++f) {
+      measure(faces[f], lines, word_font_points - 1, word_smallest_points, measured[f]);
+      if (!measured[f].problem.empty()) {
+        check.errors.push_back(name + ": the words cannot be measured: " + measured[f].problem);
+        return check;
+      }
+    }
+  }
+  int points[2] = {word_font_points, word_font_points};
 
   std::string widths;
   for (std::size_t i = 0; i < 2; ++i) {
@@ -195,7 +238,7 @@ WordsCheck check_words_file(std::string_view file, std::span<const std::uint8_t>
     const std::string where = name + ": line " + std::to_string(i + 1) + " \"" + word + "\"";
     std::vector<const FaceMeasure*> unmeasured;
     for (const FaceMeasure& m : measured)
-      if (!m.words[i].measured) unmeasured.push_back(&m);
+      if (!m.at_points.at(word_font_points)[i].measured) unmeasured.push_back(&m);
     if (!unmeasured.empty()) {
       check.errors.push_back(where + " cannot be measured: " + face_list(unmeasured) + " would not draw it");
       continue;
@@ -203,44 +246,52 @@ WordsCheck check_words_file(std::string_view file, std::span<const std::uint8_t>
     // Every character some face lacks, once, with the faces that lack it.
     std::vector<char32_t> missing;
     for (const FaceMeasure& m : measured)
-      for (const char32_t c : m.words[i].line.missing)
+      for (const char32_t c : m.at_points.at(word_font_points)[i].line.missing)
         if (std::find(missing.begin(), missing.end(), c) == missing.end()) missing.push_back(c);
     for (const char32_t c : missing) {
       std::vector<const FaceMeasure*> lacking;
       for (const FaceMeasure& m : measured) {
-        const std::vector<char32_t>& lacks = m.words[i].line.missing;
+        const std::vector<char32_t>& lacks = m.at_points.at(word_font_points)[i].line.missing;
         if (std::find(lacks.begin(), lacks.end(), c) != lacks.end()) lacking.push_back(&m);
       }
       check.errors.push_back(where + " holds the character " + utf8_of(c) + "(" + code_point_text(c) + "), which " +
                              face_list(lacking) + (lacking.size() == 1 ? " lacks" : " lack"));
     }
-    // Too wide in some face: the widest first, faces of one width together.
-    std::vector<const FaceMeasure*> over;
-    for (const FaceMeasure& m : measured)
-      if (m.words[i].line.width > slots[i].room) over.push_back(&m);
-    std::stable_sort(over.begin(), over.end(), [i](const FaceMeasure* a, const FaceMeasure* b) {
-      return a->words[i].line.width > b->words[i].line.width;
-    });
-    if (!over.empty()) {
+    // Too wide in some face even at the smallest size: the widest first, faces of one width together.
+    points[i] = fitting_points(measured, i, slots[i].room);
+    if (points[i] == 0) {
+      const auto width = [i](const FaceMeasure* m) { return m->at_points.at(word_smallest_points)[i].line.width; };
+      std::vector<const FaceMeasure*> over;
+      for (const FaceMeasure& m : measured)
+        if (width(&m) > slots[i].room) over.push_back(&m);
+      std::stable_sort(over.begin(), over.end(),
+                       [&](const FaceMeasure* a, const FaceMeasure* b) { return width(a) > width(b); });
       std::string text;
       for (std::size_t at = 0; at < over.size();) {
-        const int width = over[at]->words[i].line.width;
+        const int w = width(over[at]);
         std::vector<const FaceMeasure*> same;
-        for (; at < over.size() && over[at]->words[i].line.width == width; ++at) same.push_back(over[at]);
-        text += (text.empty() ? " is " + std::to_string(width) + " pixels wide at 96 dpi in "
-                              : ", " + std::to_string(width) + " in ") +
+        for (; at < over.size() && width(over[at]) == w; ++at) same.push_back(over[at]);
+        text += (text.empty() ? " is " + std::to_string(w) + " pixels wide at 96 dpi in "
+                              : ", " + std::to_string(w) + " in ") +
                 face_list(same);
       }
-      check.errors.push_back(where + text + "; " + slots[i].what + " has room for " + std::to_string(slots[i].room) +
-                             ": shorten it");
+      check.errors.push_back(where + text + " even at " + std::to_string(word_smallest_points) +
+                             " points, the smallest size; " + slots[i].what + " has room for " +
+                             std::to_string(slots[i].room) + ": shorten it");
+      continue;
     }
-    std::string each;
-    for (const FaceMeasure& m : measured) each += (each.empty() ? "" : " and ") + std::to_string(m.words[i].line.width);
-    widths += std::string(i == 0 ? "" : ", ") + "\"" + word + "\" " + each + " of " + std::to_string(slots[i].room) +
-              " pixels";
+    const std::string at_card_size = widths_at(measured, i, word_font_points);
+    widths += std::string(i == 0 ? "" : ", ") + "\"" + word + "\" ";
+    if (points[i] == word_font_points) {
+      widths += at_card_size + " of " + std::to_string(slots[i].room) + " pixels";
+    } else {
+      widths += at_card_size + " of " + std::to_string(slots[i].room) + " pixels at " +
+                std::to_string(word_font_points) + " points, too wide: set in " + std::to_string(points[i]) +
+                " points, " + widths_at(measured, i, points[i]) + " pixels";
+    }
   }
   if (!check.errors.empty()) return check;
-  check.words = GreetingWords{std::string(lines[0]), std::string(lines[1])};
+  check.words = GreetingWords{std::string(lines[0]), std::string(lines[1]), points[0], points[1]};
   std::vector<const FaceMeasure*> all;
   for (const FaceMeasure& m : measured) all.push_back(&m);
   check.note = name + ": the words at 96 dpi in " + face_list(all) + ": " + widths;

@@ -9,11 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "assets/card_layout.h"
 #include "runtime/platform/platform.h"
 
 struct GreetingWords {
   std::string odd_word;   // line 1: sprite 5, shown on odd music rows
   std::string even_word;  // line 2: sprite 6
+  int odd_points = word_font_points;  // the size each is set in
+  int even_points = word_font_points;
 };
 
 struct WordsCheck {
@@ -29,10 +32,12 @@ struct WordsFace {
 };
 
 // Reads and checks words.txt against every face in `faces`: each word must fit its sprite in the
-// widest of them, and every face must have every character. The widths come from the card's own
-// font service (font_load of "Times" at the card's size, font_rasterise) over a headless side of
-// its own at 96 dpi, installed while it measures; none is installed when it returns, and the fonts
-// are released.
+// widest of them, and every face must have every character. A word too wide at the card's size
+// (word_font_points) is set in the largest whole size down to word_smallest_points that fits in
+// every face, and the note says so; only a word too wide at that smallest size is refused. The
+// widths come from the card's own font service (font_load of "Times" at each size, font_rasterise)
+// over a headless side of its own at 96 dpi, installed while it measures; none is installed when
+// it returns, and the fonts are released.
 WordsCheck check_words_file(std::string_view file, std::span<const std::uint8_t> bytes,
                             std::span<const WordsFace> faces);
 

@@ -75,5 +75,7 @@ CardData CardSource::card_data() const {
   d.icon_length = number("icon_length");
   if (const auto it = fields.find("odd_word"); it != fields.end()) d.odd_word = it->second;
   if (const auto it = fields.find("even_word"); it != fields.end()) d.even_word = it->second;
+  if (fields.count("odd_word_points") != 0) d.odd_word_points = static_cast<int>(number("odd_word_points"));
+  if (fields.count("even_word_points") != 0) d.even_word_points = static_cast<int>(number("even_word_points"));
   return d;
 }

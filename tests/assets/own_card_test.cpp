@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -27,7 +28,9 @@
 #include "app/card.h"
 #include "assets/embed/picture_convert.h"
 #include "runtime/font.h"
+#include "runtime/packer.h"
 #include "runtime/picture.h"
+#include "runtime/platform/embedded_font.h"
 #include "runtime/platform/headless_platform.h"
 #include "tests/assets/card_fixture.h"
 #include "tests/assets/card_source_reader.h"
@@ -104,6 +107,8 @@ const GoodFolder good_folders[] = {
     {"words_only", " Grüße\nFröhlich\n", Picture::none, 0, 0, Tune::none, ""},
     // Both faces the targets draw have Cyrillic and Greek letters.
     {"words_cyrillic_greek", "Счастья\nΧαρά\n", Picture::none, 0, 0, Tune::none, ""},
+    // Both too wide at the card's size: each is set smaller, and drawn at its size.
+    {"words_set_smaller", "Dear Anna\nSnow days!\n", Picture::none, 0, 0, Tune::none, ""},
     {"picture_png", nullptr, Picture::png, 800, 600, Tune::none, ""},
     {"picture_jpeg_scaled_up", nullptr, Picture::jpeg, 400, 300, Tune::none,
      "400 x 300, not 800 x 600: scaled by 2.000 to 800 x 600"},
@@ -144,6 +149,7 @@ std::pair<std::string, std::string> expected_words(const GoodFolder& f) {
   if (f.words == nullptr) return {standard_odd_word, standard_even_word};
   if (std::string(f.name) == "all_five") return {" Noël", "Für Anna"};
   if (std::string(f.name) == "words_cyrillic_greek") return {"Счастья", "Χαρά"};
+  if (std::string(f.name) == "words_set_smaller") return {"Dear Anna", "Snow days!"};
   return {" Grüße", "Fröhlich"};
 }
 
@@ -216,15 +222,21 @@ TEST_P(OwnCard, BuildsAndShowsItsWordsAndPictureAndPlaysItsTune) {
   const CardSeen seen = run_card(built.card_data());
   ASSERT_GE(seen.pictures.size(), 4u);
 
-  // The words: each sprite holds its word as the card's font draws it at 96 dpi, and each picture
-  // draws the word of the moment at its place.
+  // The words: each sprite holds its word as the card's font draws it at 96 dpi at the word's
+  // size, and each picture draws the word of the moment at its place.
   const auto [happy, holidays] = expected_words(f);
+  const CardData built_data = built.card_data();
+  if (std::string(f.name) == "words_set_smaller") {
+    EXPECT_LT(built_data.odd_word_points, word_font_points);
+    EXPECT_LT(built_data.even_word_points, word_font_points);
+  }
   platform::HeadlessPlatform measure_side;
   platform::install(&measure_side);
-  ASSERT_NE(font_load(font_words, "Times", word_font_points), 0);
-  for (const auto& [sprite, word, width] : {std::tuple{sprite_odd_word, happy, odd_word_width},
-                                             std::tuple{sprite_even_word, holidays, even_word_width}}) {
-    SCOPED_TRACE("sprite " + std::to_string(sprite) + ": \"" + word + "\"");
+  for (const auto& [sprite, word, width, points] :
+       {std::tuple{sprite_odd_word, happy, odd_word_width, built_data.odd_word_points},
+        std::tuple{sprite_even_word, holidays, even_word_width, built_data.even_word_points}}) {
+    SCOPED_TRACE("sprite " + std::to_string(sprite) + ": \"" + word + "\" at " + std::to_string(points) + " points");
+    ASSERT_NE(font_load(font_words, "Times", points), 0);
     TextCoverage line;
     ASSERT_TRUE(font_rasterise(font_words, word, line));
     EXPECT_THAT(line.missing, testing::IsEmpty());
@@ -321,13 +333,95 @@ TEST_P(OwnCard, BuildsAndShowsItsWordsAndPictureAndPlaysItsTune) {
 INSTANTIATE_TEST_SUITE_P(Folders, OwnCard, testing::ValuesIn(good_folders),
                          [](const testing::TestParamInfo<GoodFolder>& info) { return std::string(info.param.name); });
 
+// A word's width at 96 dpi at `points` as the card's font service draws it: in the face this
+// system matches to "Times" (no face given) or in `face`. -1 when it would not draw it.
+int word_width(const std::optional<platform::FontFace>& face, const std::string& word, int points) {
+  platform::HeadlessPlatform side;
+  side.dpi = 96.0;
+  side.font_face = face;
+  platform::install(&side);
+  packer_init();
+  packer_register_lzma();
+  TextCoverage line;
+  const bool drawn = font_load(font_words, "Times", points) != 0 && font_rasterise(font_words, word, line);
+  font_release_all();
+  packer_release();
+  platform::install(nullptr);
+  return drawn ? line.width : -1;
+}
+
+struct OwnWords {
+  const char* name;
+  const char* odd;
+  const char* even;
+  bool odd_smaller, even_smaller;  // too wide at the card's size
+  friend void PrintTo(const OwnWords& w, std::ostream* os) { *os << w.name; }
+};
+
+const OwnWords own_words[] = {
+    {"both_fit", " Noël", "Für Anna", false, false},
+    // The standard even-row word measures 327 pixels at the card's size: as a word of one's own it
+    // is set smaller.
+    {"standard_words", " Happy", "Holidays !!!", false, true},
+    {"both_too_wide", "Dear Anna", "Snow days!", true, true},
+    // The middle dot is wider in Liberation Serif than in this system's Times: the word fits the
+    // host's face at the card's size but not the carried one, and the size chosen fits both.
+    {"too_wide_in_the_carried_face_only", "\xC2\xB7 Winter \xC2\xB7", "Joy", true, false},
+    {"long_words", "Greetings!", "Merry Christmas!", true, true},
+};
+
+class OwnWordsSize : public testing::TestWithParam<OwnWords> {};
+
+// Each word is set in the largest whole size, from the card's 50 points down to 30, that fits its
+// room in every face the targets draw it in; the build says which.
+TEST_P(OwnWordsSize, AWordTooWideIsSetInTheLargestSizeThatFitsEveryFace) {
+  const OwnWords& w = GetParam();
+  const fs::path dir = fresh_folder(std::string("words_") + w.name);
+  write_text(dir / "words.txt", std::string(w.odd) + "\n" + w.even + "\n");
+  const ToolRun tool = run_embed(dir, dir / "card_data.cpp");
+  ASSERT_EQ(tool.exit_code, 0) << tool.err;
+  CardSource built;
+  std::string problem;
+  ASSERT_TRUE(built.read(read_text(dir / "card_data.cpp"), problem)) << problem;
+  const CardData d = built.card_data();
+  std::optional<platform::FontFace> carried(std::in_place);
+  platform::embedded_font_face(*carried);
+  const std::optional<platform::FontFace> faces[] = {std::nullopt, carried};
+  for (const auto& [word, room, points, smaller] :
+       {std::tuple{std::string(w.odd), odd_word_width, d.odd_word_points, w.odd_smaller},
+        std::tuple{std::string(w.even), even_word_width, d.even_word_points, w.even_smaller}}) {
+    SCOPED_TRACE("\"" + word + "\" at " + std::to_string(points) + " points");
+    EXPECT_EQ(points < word_font_points, smaller);
+    EXPECT_GE(points, word_smallest_points);
+    EXPECT_LE(points, word_font_points);
+    bool over_one_larger = false;
+    for (const auto& face : faces) {
+      const int width = word_width(face, word, points);
+      EXPECT_GT(width, 0);
+      EXPECT_LE(width, room);
+      if (points < word_font_points) over_one_larger = over_one_larger || word_width(face, word, points + 1) > room;
+    }
+    if (smaller) {
+      EXPECT_TRUE(over_one_larger) << "a larger size fits every face";
+      const std::string quoted = std::regex_replace(word, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+      EXPECT_THAT(tool.out, testing::ContainsRegex("\"" + quoted + "\" [0-9]+ and [0-9]+ of " + std::to_string(room) +
+                                                   " pixels at 50 points, too wide: set in " + std::to_string(points) +
+                                                   " points, [0-9]+ and [0-9]+ pixels"));
+    }
+  }
+  fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, OwnWordsSize, testing::ValuesIn(own_words),
+                         [](const testing::TestParamInfo<OwnWords>& info) { return std::string(info.param.name); });
+
 // Broken folders: the build stops, the source is not written, and stderr names the file, the rule
 // and the figure.
 struct BrokenFolder {
   const char* name;
   std::function<void(const fs::path& dir)> make;
   const char* file;     // the file the line begins with
-  const char* pattern;  // what follows "<file>: ", as a regular expression
+  std::string pattern;   // what follows "<file>: ", as a regular expression
   friend void PrintTo(const BrokenFolder& b, std::ostream* os) { *os << b.name; }
 };
 
@@ -338,19 +432,27 @@ Bytes cut_in_half(Bytes b) {
   return b;
 }
 
+std::string repeated(std::string_view text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+const std::string twenty_dots = repeated("\xC2\xB7", 20);
+
 const BrokenFolder broken_folders[] = {
     {"even_word_too_wide", [](const fs::path& d) { words(d, "Joy\nMerry Christmas, Anna\n"); }, "words.txt",
      "line 2 \"Merry Christmas, Anna\" is ([0-9]+) pixels wide at 96 dpi in the host's Times \\(.+\\) and the "
-     "carried Liberation Serif; the even-row word has room for 310: shorten it"},
+     "carried Liberation Serif even at 30 points, the smallest size; the even-row word has room for 310: shorten it"},
     {"odd_word_too_wide", [](const fs::path& d) { words(d, "Season's Greetings\nJoy\n"); }, "words.txt",
      "line 1 \"Season's Greetings\" is ([0-9]+) pixels wide at 96 dpi in the host's Times \\(.+\\) and the carried "
-     "Liberation Serif; the odd-row word has room for 256: shorten it"},
-    // The middle dot is 17 pixels wide in Nimbus Roman (this system's Times), 22 in Liberation Serif:
-    // the word fits the host's face (255 pixels) but not the page's.
-    {"odd_word_too_wide_in_the_carried_face", [](const fs::path& d) { words(d, "\xC2\xB7 Winter \xC2\xB7\nJoy\n"); },
+     "Liberation Serif even at 30 points, the smallest size; the odd-row word has room for 256: shorten it"},
+    // The middle dot is wider in Liberation Serif than in Nimbus Roman (this system's Times): at 30
+    // points twenty of them fit the host's face but not the page's.
+    {"odd_word_too_wide_in_the_carried_face", [](const fs::path& d) { words(d, twenty_dots + "\nJoy\n"); },
      "words.txt",
-     "line 1 \"\xC2\xB7 Winter \xC2\xB7\" is ([0-9]+) pixels wide at 96 dpi in the carried Liberation Serif; the "
-     "odd-row word has room for 256: shorten it"},
+     "line 1 \"" + twenty_dots + "\" is ([0-9]+) pixels wide at 96 dpi in the carried Liberation Serif even at 30 "
+     "points, the smallest size; the odd-row word has room for 256: shorten it"},
     {"empty_line", [](const fs::path& d) { words(d, "Joy\n\n"); }, "words.txt",
      "line 2 is empty: it must hold the even-row word"},
     {"blank_first_line", [](const fs::path& d) { words(d, "   \nJoy\n"); }, "words.txt",
