@@ -10,9 +10,11 @@
 
 #include "app/card.h"
 #include "runtime/music.h"
+#include "runtime/random.h"
 #include "runtime/platform/sdl_platform.h"
 #include "runtime/platform/system.h"
 #include "runtime/screen.h"
+#include "snow/flakes.h"
 
 extern const CardData card_data;
 
@@ -63,6 +65,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE int snowcard_frames() { return card_state().fram
 
 // The music's current row, as the frame pass reads it, for the page's tests.
 extern "C" EMSCRIPTEN_KEEPALIVE int snowcard_row() { return music_position(music_carol); }
+
+// For the page's tests: the snow field's next seed (the next run's field is drawn from it, as a
+// native card's is from the same seed), and a flake's state: field 0 x, 1 y, 2 speed.
+extern "C" EMSCRIPTEN_KEEPALIVE void snowcard_seed(unsigned low, unsigned high) {
+  random_seed(static_cast<std::uint64_t>(high) << 32 | low);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE double snowcard_flake(int flake, int field) {
+  if (flake < 0 || flake >= flake_count) return 0.0;
+  const Flake& f = flakes[static_cast<std::size_t>(flake)];
+  return field == 0 ? f.x : field == 1 ? f.y : f.speed;
+}
 
 int main() {
   static platform::SdlPlatform side(picture_heap_bytes);

@@ -392,6 +392,38 @@ async function high_density_run(browser, card, width, height, ratio, layout) {
   await page.close();
 }
 
+// At ratio 2 the snow runs in card pixels: seeded alike, the page's field after some frames is,
+// flake for flake and bit for bit, the field a native card runs on a screen of the CSS size.
+async function same_snow(browser, card, width, height, ratio) {
+  const tag = `${card.name} ${width}x${height} at ratio ${ratio}`;
+  const { page, problems } = await open_page(browser, card, width, height);
+  await page.setViewport({ width, height, deviceScaleFactor: ratio });
+  await page.goto(card.url);
+  if (!check(await wait_state(page, 'ready', 60000), `${tag}: the first picture waits under the prompt`)) return;
+  const seed = [0x5eed1234, 0x2026];
+  await page.evaluate(([low, high]) => Module._snowcard_seed(low, high), seed);
+  await page.mouse.click(width / 2, height / 2);
+  await page.waitForFunction(() => Module._snowcard_frames() >= 120, { timeout: 120000, polling: 100 });
+  // One evaluation: no frame passes between the counter and the flakes.
+  const field = await page.evaluate(() => {
+    const lines = [];
+    for (let i = 0; i < 512; i++) {
+      lines.push(`${Module._snowcard_flake(i, 0)} ${Module._snowcard_flake(i, 1)} ${Module._snowcard_flake(i, 2)}`);
+    }
+    return { frame: Module._snowcard_frames(), lines };
+  });
+  const file = path.join(args.work, `${card.name}-snow-ratio${ratio}.txt`);
+  fs.writeFileSync(file, field.lines.join('\n') + '\n');
+  const seed_text = (BigInt(seed[1]) << 32n | BigInt(seed[0])).toString();
+  const same = run_check('snow_state_check', [seed_text, `${width}`, `${height}`, `${field.frame}`, file]);
+  check(same.ok, `${tag}: the snow is a native card's on ${width}x${height}: ${same.out}`);
+  await page.keyboard.down('Escape');
+  check(await wait_state(page, 'ended', 10000), `${tag}: Escape ends the card`);
+  await page.keyboard.up('Escape');
+  check(problems.length === 0, `${tag}: no console error, no request but the page: ${problems.slice(0, 3).join('; ')}`);
+  await page.close();
+}
+
 // In phone emulation, at ratio 3, with a notch: the prompt keeps clear of the notch, a tap away
 // from the prompt opens the card (no full screen to ask for), the sound starts in the tap's handler under a 'playback' audio session and runs, the
 // frames advance under a screen wake lock, and the card ends by itself and lets the lock go.
@@ -561,8 +593,8 @@ async function without_webgl() {
   } finally { await browser.close(); }
 }
 
-// --only runs some groups of checks (while working on one): a, b, density, phones, keys, context,
-// no-webgl.
+// --only runs some groups of checks (while working on one): a, b, density, snow, phones, keys,
+// context, no-webgl.
 const only = args.only ? args.only.split(',') : null;
 const wanted = (group) => !only || only.includes(group);
 // A browser that cannot inflate the page (no DecompressionStream) says so in one line.
@@ -588,6 +620,7 @@ try {
   for (const run of runs) if (wanted(run.card.name)) await viewport_run(browser, run);
   // A desktop at ratio 2 is the desktop of its CSS size.
   if (wanted('density')) await high_density_run(browser, card_a, 1366, 768, 2, { card: [1366, 768], scale: 2 });
+  if (wanted('snow')) await same_snow(browser, card_a, 1366, 768, 2);
   if (wanted('phones')) for (const [width, height] of phones) await phone_run(browser, card_a, width, height);
   if (wanted('keys')) await key_start(browser, card_a, ...viewports[0]);
   if (wanted('no-webgl')) await without_decompression(browser);

@@ -19,7 +19,8 @@ command -v npm >/dev/null || deps_install npm
 
 pages=$native/web-pages
 bash "$root/tools/web.sh" --out "$pages" --host "$native" --tapped
-cmake --build "$native" -j"$(nproc)" --target background_check banner_check words_check snow_check scaled_check module_to_wav >/dev/null
+cmake --build "$native" -j"$(nproc)" --target background_check banner_check words_check snow_check snow_state_check scaled_check \
+  module_to_wav >/dev/null
 
 # The harness and its locked modules, installed once per lock file.
 lock_sum=$(sha256sum "$root/tests/web/package-lock.json" | cut -c1-16)
