@@ -4,7 +4,9 @@
 #         bench/unpaced_shim.c), CPU time per frame (all threads) and peak RSS, of the card's whole
 #         run against SDL's testsprite2 at 1920 x 1080 (package libsdl2-tests) run for `seconds`;
 #   cpu:  CPU time and peak RSS of a paced run of `seconds`, stopped with SIGTERM, against xsnow
-#         (package xsnow) stopped with SIGINT. xsnow draws in the X server and the card in its own
+#         (package xsnow) stopped with SIGINT, and against the floor under any SDL program that
+#         shows the card's fixed layers at 60 Hz (bench/sdl_paced_floor: clear and present; the
+#         same with one 800 x 600 picture). xsnow draws in the X server and the card in its own
 #         process, so the X server's CPU time during each run is given beside the program's.
 # Usage: xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash bench/beside.sh fps|cpu <build> [rounds] [seconds] [card...]
 # The cards default to <build>/app/snowcard_a. Every card runs with SDL's dummy audio output, so
@@ -72,6 +74,9 @@ for ((r = 1; r <= rounds; r++)); do
     cpu)
       [ -x /usr/games/xsnow ] || { echo "beside: /usr/games/xsnow is missing (package xsnow)" >&2; exit 2; }
       echo "  round $r xsnow: $(timed INT /usr/games/xsnow -nomenu)"
+      for floor in clear picture; do
+        echo "  round $r floor ($floor): $(timed TERM "$build/bench/sdl_paced_floor" $floor)"
+      done
       for c in "${cards[@]}"; do echo "  round $r $c: $(timed TERM env SDL_AUDIODRIVER=dummy "$c")"; done
       ;;
     *) echo "fps or cpu" >&2; exit 2 ;;
