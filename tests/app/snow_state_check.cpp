@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
       first_difference = text;
     }
   }
-  std::printf("%d of %d flakes equal after frame %d on %d x %d (%d read)%s\n", agree, flake_count, frames, width, height,
-              read, first_difference.c_str());
+  std::printf("%d of %d flakes equal after frame %d on %d x %d (%d read)%s\n", agree, flake_count, frames, width,
+              height, read, first_difference.c_str());
   return agree == flake_count && read == flake_count ? 0 : 1;
 }

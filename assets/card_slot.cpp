@@ -1,0 +1,133 @@
+#include "assets/card_slot.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "assets/data_block.h"
+
+namespace {
+
+// The figures in their order after the marker.
+enum Figure {
+  area_length,
+  odd_word_length,
+  even_word_length,
+  background_block,
+  music_block,
+  flake_sheet,
+  banner_image,
+  icon_image,
+  background_length,
+  music_packed_length,
+  module_length,
+  flake_sheet_length,
+  banner_length,
+  icon_length,
+  odd_word_points,
+  even_word_points,
+  figure_count
+};
+static_assert(card_slot_header_size == card_slot_marker_size + figure_count * 4);
+
+void put32(std::vector<std::uint8_t>& out, std::uint64_t value) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+std::uint32_t get32(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
+         static_cast<std::uint32_t>(bytes[at + 2]) << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> card_slot_bytes(const CardData& data) {
+  std::uint64_t figures[figure_count] = {};
+  figures[area_length] = data.area.size();
+  figures[odd_word_length] = data.odd_word.size();
+  figures[even_word_length] = data.even_word.size();
+  figures[background_block] = data.background_block;
+  figures[music_block] = data.music_block;
+  figures[flake_sheet] = data.flake_sheet;
+  figures[banner_image] = data.banner_image;
+  figures[icon_image] = data.icon_image;
+  figures[background_length] = static_cast<std::uint32_t>(data.background_length);
+  figures[music_packed_length] = static_cast<std::uint32_t>(data.music_packed_length);
+  figures[module_length] = static_cast<std::uint32_t>(data.module_length);
+  figures[flake_sheet_length] = data.flake_sheet_length;
+  figures[banner_length] = data.banner_length;
+  figures[icon_length] = data.icon_length;
+  figures[odd_word_points] = static_cast<std::uint32_t>(data.odd_word_points);
+  figures[even_word_points] = static_cast<std::uint32_t>(data.even_word_points);
+  std::vector<std::uint8_t> out(card_slot_marker, card_slot_marker + card_slot_marker_size);
+  for (const std::uint64_t f : figures) put32(out, f);
+  out.insert(out.end(), data.odd_word.begin(), data.odd_word.end());
+  out.insert(out.end(), data.even_word.begin(), data.even_word.end());
+  out.insert(out.end(), data.area.begin(), data.area.end());
+  return out;
+}
+
+bool card_slot_read(std::span<const std::uint8_t> slot, CardData& data, std::string& why) {
+  if (slot.size() < card_slot_header_size || std::memcmp(slot.data(), card_slot_marker, card_slot_marker_size) != 0) {
+    why = "no card data: the bytes do not begin with the marker and its figures";
+    return false;
+  }
+  std::uint64_t f[figure_count];
+  for (int i = 0; i < figure_count; ++i) f[i] = get32(slot, card_slot_marker_size + 4 * static_cast<std::size_t>(i));
+  const std::uint64_t total = card_slot_header_size + f[odd_word_length] + f[even_word_length] + f[area_length];
+  if (total > slot.size()) {
+    why = "the card data ends before its figures say: " + std::to_string(total) + " bytes, " +
+          std::to_string(slot.size()) + " there";
+    return false;
+  }
+  // A block starts in the area (the data cursor stops at its end); a file lies wholly in it.
+  const std::uint64_t area = f[area_length];
+  for (const Figure block : {background_block, music_block}) {
+    if (f[block] >= area) {
+      why = "a data block starts at " + std::to_string(f[block]) + ", outside the area of " + std::to_string(area);
+      return false;
+    }
+  }
+  for (const auto& [offset, length] : {std::pair{flake_sheet, flake_sheet_length},
+                                       std::pair{banner_image, banner_length}, std::pair{icon_image, icon_length}}) {
+    if (f[offset] > area || f[length] > area - f[offset]) {
+      why = "a file of " + std::to_string(f[length]) + " bytes at " + std::to_string(f[offset]) +
+            " lies outside the area of " + std::to_string(area);
+      return false;
+    }
+  }
+  // Each payload is decoded into (or unpacked into, or read from) a buffer of the block size.
+  for (const Figure length : {background_length, music_packed_length, module_length}) {
+    if (f[length] < 1 || f[length] > static_cast<std::uint64_t>(data_block_buffer_size)) {
+      why = "a payload of " + std::to_string(f[length]) + " bytes, where 1 to " +
+            std::to_string(data_block_buffer_size) + " fit its buffer";
+      return false;
+    }
+  }
+  for (const Figure points : {odd_word_points, even_word_points}) {
+    if (f[points] < word_smallest_points || f[points] > word_font_points) {
+      why = "a word size of " + std::to_string(f[points]) + " points, where the card's are " +
+            std::to_string(word_smallest_points) + " to " + std::to_string(word_font_points);
+      return false;
+    }
+  }
+  const auto* text = reinterpret_cast<const char*>(slot.data() + card_slot_header_size);
+  CardData d;
+  d.odd_word = std::string_view(text, f[odd_word_length]);
+  d.even_word = std::string_view(text + f[odd_word_length], f[even_word_length]);
+  d.area = slot.subspan(card_slot_header_size + f[odd_word_length] + f[even_word_length], area);
+  d.background_block = f[background_block];
+  d.music_block = f[music_block];
+  d.flake_sheet = f[flake_sheet];
+  d.banner_image = f[banner_image];
+  d.icon_image = f[icon_image];
+  d.background_length = static_cast<int>(f[background_length]);
+  d.music_packed_length = static_cast<int>(f[music_packed_length]);
+  d.module_length = static_cast<int>(f[module_length]);
+  d.flake_sheet_length = f[flake_sheet_length];
+  d.banner_length = f[banner_length];
+  d.icon_length = f[icon_length];
+  d.odd_word_points = static_cast<int>(f[odd_word_points]);
+  d.even_word_points = static_cast<int>(f[even_word_points]);
+  data = d;
+  return true;
+}

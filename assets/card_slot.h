@@ -1,0 +1,30 @@
+// A card's data as bytes a program reads rather than compiles: its data area, the figures that
+// find the blocks and files in it and its words, behind a marker. A page carries these bytes as
+// text and a Windows program in a slot of fixed capacity, so a card can be written without a
+// compiler; the program reads them back with every figure checked against the bytes it holds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "assets/card_data.h"
+
+// The marker the bytes begin with (16 bytes, no terminator).
+inline constexpr char card_slot_marker[] = "snowcard data 1\n";
+inline constexpr std::size_t card_slot_marker_size = sizeof card_slot_marker - 1;
+// The marker and the sixteen 32-bit little-endian figures after it.
+inline constexpr std::size_t card_slot_header_size = card_slot_marker_size + 16 * 4;
+
+// The card's data as slot bytes: the marker, the figures, the odd-row word, the even-row word and
+// the data area.
+std::vector<std::uint8_t> card_slot_bytes(const CardData& data);
+
+// Reads slot bytes into `data`, whose area and words then point into `slot` (which must outlive
+// them). False, with `why` set and `data` untouched, when the bytes do not begin with the marker,
+// end before the figures say, or hold a figure the card could not use safely: a block or file
+// outside the area, a payload larger than the buffer it is decoded into, a word size outside the
+// card's sizes. Bytes after the data area (the rest of a slot's capacity) are ignored.
+bool card_slot_read(std::span<const std::uint8_t> slot, CardData& data, std::string& why);
