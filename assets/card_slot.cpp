@@ -131,3 +131,10 @@ bool card_slot_read(std::span<const std::uint8_t> slot, CardData& data, std::str
   data = d;
   return true;
 }
+
+CardData program_card_data(std::span<const std::uint8_t> slot, const CardData& compiled) {
+  CardData data = compiled;
+  std::string why;
+  if (slot.size() > program_slot_marker_size) card_slot_read(slot.subspan(program_slot_marker_size), data, why);
+  return data;
+}

@@ -28,3 +28,15 @@ std::vector<std::uint8_t> card_slot_bytes(const CardData& data);
 // outside the area, a payload larger than the buffer it is decoded into, a word size outside the
 // card's sizes. Bytes after the data area (the rest of a slot's capacity) are ignored.
 bool card_slot_read(std::span<const std::uint8_t> slot, CardData& data, std::string& why);
+
+// A program's slot: this marker, then room for card data, program_slot_capacity bytes in all. The
+// build gives a program its slot with nothing after the marker; a maker writes a card's data there,
+// in the program's file, in place (program_slot_fill). The marker's text is in the program only
+// in its slot: the code that reads the slot never compares it.
+inline constexpr char program_slot_marker[] = "snowcard slot 1\n";
+inline constexpr std::size_t program_slot_marker_size = sizeof program_slot_marker - 1;
+inline constexpr std::size_t program_slot_capacity = 512 * 1024;
+
+// The card data in a program's slot (the bytes after its marker), or `compiled` when the slot
+// holds none that reads.
+CardData program_card_data(std::span<const std::uint8_t> slot, const CardData& compiled);

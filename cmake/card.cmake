@@ -53,7 +53,7 @@ function(snowcard_add_card name set_dir)
     return()
   endif()
   snowcard_card_data(${name} ${set_dir} ${CARD_COMMON} ${out})
-  add_executable(${name} ${PROJECT_SOURCE_DIR}/app/main.cpp ${out})
+  add_executable(${name} ${PROJECT_SOURCE_DIR}/app/main.cpp ${PROJECT_SOURCE_DIR}/app/program_slot.cpp ${out})
   target_link_libraries(${name} PRIVATE snowcard_app snowcard_platform_sdl)
   if(WIN32)
     # One .exe with its icon, version and manifest resources (cmake/windows.cmake); no desktop files.
