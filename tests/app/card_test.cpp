@@ -136,6 +136,8 @@ struct ScreenChangeCase {
   int word_em;                  // the words' em in pixels after the change
 };
 
+void PrintTo(const ScreenChangeCase& c, std::ostream* os) { *os << c.name; }
+
 class CardFollowsScreen : public CardRun, public testing::WithParamInterface<ScreenChangeCase> {};
 
 TEST_P(CardFollowsScreen, ThePassAfterAChangeDrawsTheLayersWordsAndSnowOnTheNewScreen) {
@@ -208,14 +210,16 @@ TEST_P(CardFollowsScreen, ThePassAfterAChangeDrawsTheLayersWordsAndSnowOnTheNewS
   // The snow lies in the new field (x over the span a seed at the new width draws from, y above
   // the bottom edge) and reaches across it: into its right and bottom quarters.
   double right = -1e9, bottom = -1e9;
+  int outside = 0;
   for (std::size_t i = 0; i < seen.field.size(); ++i) {
     const Flake& f = seen.field[i];
-    EXPECT_GE(f.x, -256.0) << "flake " << i;
-    EXPECT_LT(f.x, c.to_width) << "flake " << i;
-    EXPECT_LT(f.y, c.to_height) << "flake " << i;
+    if (f.x < -256.0 || f.x >= c.to_width || f.y >= c.to_height) {
+      if (outside++ == 0) ADD_FAILURE() << "flake " << i << " at " << f.x << ", " << f.y << " is outside";
+    }
     right = std::max(right, f.x);
     bottom = std::max(bottom, f.y);
   }
+  EXPECT_EQ(outside, 0);
   EXPECT_GE(right, 0.75 * c.to_width);
   EXPECT_GE(bottom, 0.75 * c.to_height);
 }
