@@ -35,8 +35,8 @@ void seed_flakes(int screen_width) {
 }
 
 // Proportional in both directions: the snow keeps the density and the spread a field of the new
-// size has, at once (filled down to a taller field's bottom, none left below a shorter one's), with
-// each flake where it was in relation to the field, so nothing jumps or starts again.
+// size has, at once (filled down to a taller field's bottom, none left below a shorter one's), each
+// flake at the same place in relation to the field and going on with its own speed, sway and turn.
 void fit_flakes(int old_width, int old_height, int new_width, int new_height) {
   if (old_width <= 0 || old_height <= 0 || new_width <= 0 || new_height <= 0) return;
   const double across = (new_width + static_cast<double>(seed_margin)) / (old_width + static_cast<double>(seed_margin));

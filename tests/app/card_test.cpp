@@ -182,8 +182,8 @@ TEST_P(CardFollowsScreen, ThePassAfterAChangeDrawsTheLayersWordsAndSnowOnTheNewS
   };
   // Present change_at - 2 is the last picture drawn for the old screen, change_at - 1 the first
   // drawn for the new one (pass change_at's).
-  for (const auto& [picture, want] : {std::pair{change_at - 2, c.before}, std::pair{change_at - 1, c.after},
-                                      std::pair{1918, c.after}}) {
+  for (const auto& [picture, want] :
+       {std::pair{change_at - 2, c.before}, std::pair{change_at - 1, c.after}, std::pair{1918, c.after}}) {
     SCOPED_TRACE(testing::Message() << "picture " << picture);
     const std::vector<Quad> got = layers(picture);
     ASSERT_EQ(got.size(), 3u);
@@ -228,18 +228,19 @@ TEST_P(CardFollowsScreen, ThePassAfterAChangeDrawsTheLayersWordsAndSnowOnTheNewS
 // device pixels; turned, on 1298 x 600 of 1.95. A desktop browser's window at ratio 1 resized. The
 // words' em: 50 points at 96 dpi times the scale (at 1.4625, 97.5 pixels in decimals, just under
 // in doubles).
-INSTANTIATE_TEST_SUITE_P(
-    Changes, CardFollowsScreen,
-    testing::Values(ScreenChangeCase{"turned_to_landscape", 800, 1731, 1.4625, 1298, 600, 1.95,
-                                     Placed{{0, 565}, {490, 1085}, {125, 1611}},
-                                     Placed{{249, 0}, {739, 520}, {374, 480}}, 605, 156, 130},
-                    ScreenChangeCase{"turned_to_portrait", 1298, 600, 1.95, 800, 1731, 1.4625,
-                                     Placed{{249, 0}, {739, 520}, {374, 480}},
-                                     Placed{{0, 565}, {490, 1085}, {125, 1611}}, 454, 117, 97},
-                    ScreenChangeCase{"window_enlarged", 1366, 768, 1.0, 1920, 1080, 1.0,
-                                     Placed{{283, 84}, {773, 604}, {408, 648}},
-                                     Placed{{560, 240}, {1050, 760}, {685, 960}}, 4, 4, 67}),
-    [](const testing::TestParamInfo<ScreenChangeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Changes, CardFollowsScreen,
+                         testing::Values(ScreenChangeCase{"turned_to_landscape", 800, 1731, 1.4625, 1298, 600, 1.95,
+                                                          Placed{{0, 565}, {490, 1085}, {125, 1611}},
+                                                          Placed{{249, 0}, {739, 520}, {374, 480}}, 605, 156, 130},
+                                         ScreenChangeCase{"turned_to_portrait", 1298, 600, 1.95, 800, 1731, 1.4625,
+                                                          Placed{{249, 0}, {739, 520}, {374, 480}},
+                                                          Placed{{0, 565}, {490, 1085}, {125, 1611}}, 454, 117, 97},
+                                         ScreenChangeCase{"window_enlarged", 1366, 768, 1.0, 1920, 1080, 1.0,
+                                                          Placed{{283, 84}, {773, 604}, {408, 648}},
+                                                          Placed{{560, 240}, {1050, 760}, {685, 960}}, 4, 4, 67}),
+                         [](const testing::TestParamInfo<ScreenChangeCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(GreetingWord, OddRowsShowHappyOtherRowsHolidays) {
   struct Case {
