@@ -1,5 +1,6 @@
 // The story of one run: services up, the display measured, the screen opened, the assets made,
-// the first picture drawn, the frame loop, and every service released in a fixed order.
+// the first picture drawn, the frame loop (which follows a screen that changes its size under it,
+// as a page's may), and every service released in a fixed order.
 #include "app/card.h"
 
 #include <cstdio>
@@ -26,6 +27,16 @@ namespace {
 
 CardState card;
 
+// What the card's layout follows: the screen's size and scale it was laid out for, and the card's
+// data, whose words are made again at a new scale.
+struct Followed {
+  int screen_width = 0;
+  int screen_height = 0;
+  double scale = 1.0;
+  const CardData* data = nullptr;
+};
+Followed followed;
+
 // The runtime's services in their start-up order; the decoders' order is the order in which
 // they are offered a picture.
 void start_services() {
@@ -37,8 +48,8 @@ void start_services() {
   packer_register_lzma();
 }
 
-// The greeting words, each at its size; the font's size in pixels follows the desktop's text dpi.
-// The standard words share one size, so the font is loaded once.
+// The greeting words, each at its size; the font's size in pixels follows the desktop's text dpi and
+// the screen's scale. The standard words share one size, so the font is loaded once.
 void make_words(const CardData& data) {
   font_load(font_words, "Times", data.odd_word_points);
   make_text_sprite(sprite_odd_word, data.odd_word, odd_word_width, word_height, make_rgba(255, 0, 0, 255));
@@ -58,6 +69,35 @@ void make_assets(const CardData& data) {
   music_load_memory(music_carol, card.asset_buffer, data.module_length);
   prepare_flake_and_banner_sprites(data);
   make_words(data);
+}
+
+void note_screen() {
+  followed.screen_width = screen_width_now();
+  followed.screen_height = screen_height_now();
+  followed.scale = screen_scale();
+}
+
+// The screen took a new size or scale under the running card (a page's window resized, a phone
+// turned; a desktop's screen never does): the card lays itself out on the display's new size as a
+// start on it would, the snow spreads over the new field, and the words are rasterised again at a
+// new scale.
+void follow_screen() {
+  if (!screen_is_open()) return;
+  if (screen_width_now() == followed.screen_width && screen_height_now() == followed.screen_height &&
+      screen_scale() == followed.scale) {
+    return;
+  }
+  const bool rescaled = screen_scale() != followed.scale;
+  note_screen();
+  desktop_examine();
+  const int width = desktop_width(0);
+  const int height = desktop_height(0);
+  if (width > 0 && height > 0) {
+    fit_flakes(card.screen_width, card.screen_height, width, height);
+    card.screen_width = width;
+    card.screen_height = height;
+  }
+  if (rescaled && followed.data != nullptr) make_words(*followed.data);
 }
 
 void draw_background() {
@@ -115,6 +155,8 @@ bool card_start(const CardData& data) {
     return false;
   }
 
+  followed = Followed{.data = &data};
+  note_screen();
   make_assets(data);
   seed_flakes(card.screen_width);
 
@@ -127,6 +169,7 @@ bool card_start(const CardData& data) {
 bool card_frame_pass() {
   keyboard_examine();
   screen_flip();
+  follow_screen();
   screen_clear(0);
   ++card.frame_counter;
   draw_background();

@@ -1,6 +1,7 @@
 // The screen service: full-screen mode on the screen window, activation and presentation. A lost
 // render device is waited for (1 ms steps, up to 32 ms) and, once it can be restored, reset; the
-// sprites keep their pixels in memory and are given to the new device again.
+// sprites keep their pixels in memory and are given to the new device again. A screen that takes
+// a new size or scale under the program (a page's window) is measured again at that dispatch.
 #include "runtime/screen.h"
 
 #include "runtime/platform/platform.h"
@@ -67,6 +68,16 @@ bool device_ready() {
   return false;
 }
 
+// The renderer's output size (on a scaled desktop the window's physical pixels), or the size
+// asked for where the side cannot tell.
+void take_size(int width, int height) {
+  platform::current().screen_size(state.width, state.height);
+  if (state.width <= 0 || state.height <= 0) {
+    state.width = width;
+    state.height = height;
+  }
+}
+
 }  // namespace
 
 void screen_set_pictures(ScreenPictures given) { pictures = given; }
@@ -86,12 +97,7 @@ int screen_open(int width, int height, int depth, const std::string& title, int 
   if (!why.empty()) return fail(why);
   state.open = true;
   state.active = true;
-  // The renderer's output size: on a scaled desktop the window's physical pixels.
-  side.screen_size(state.width, state.height);
-  if (state.width <= 0 || state.height <= 0) {
-    state.width = width;
-    state.height = height;
-  }
+  take_size(width, height);
   side.clear(0, 0, 0);
   return 1;
 }
@@ -103,12 +109,14 @@ int screen_flip() {
   const platform::Events ev = side.events_dispatch();
   if (ev.terminate) state.terminate = true;
   if (ev.activation_changed) state.active = ev.active;
+  if (ev.screen_changed && state.open) take_size(state.width, state.height);
   if (!state.open || !state.active) return 1;
   if (!device_ready()) {
     state.active = false;
     return 0;
   }
-  side.present();
+  // The picture drawn for the old screen is not shown on the new one.
+  if (!ev.screen_changed) side.present();
   return 1;
 }
 

@@ -22,17 +22,20 @@ void screen_set_pictures(ScreenPictures pictures);
 int screen_open(int width, int height, int depth, const std::string& title, int flip_mode);
 // Why the last screen_open failed ("" after a success).
 const std::string& screen_error();
-// Dispatches messages, handles a lost device, presents. 0 when it gave up on a lost device.
+// Dispatches messages, handles a lost device and a screen that changed its size, presents (but
+// not a picture drawn for the screen before the change). 0 when it gave up on a lost device.
 int screen_flip();
 // Fills the back buffer with `color` (red in the low byte; alpha ignored).
 void screen_clear(std::uint32_t color);
 int screen_is_open();
 int screen_is_active();
+// The open screen's size now; 0 without one. A page's screen takes a new size when the browser's
+// window does (a phone turned), from the flip that dispatched the change on; a desktop's never.
 int screen_width_now();
 int screen_height_now();
 // The device's pixels per screen pixel (see Platform::render_scale): 1 on the desktop systems,
 // more on a page on a high-density screen, where the screen's size and every draw are in the
-// larger screen pixels. 1 without an open screen.
+// larger screen pixels; it may change with the screen's size. 1 without an open screen.
 double screen_scale();
 // True once a termination signal arrived.
 bool screen_terminate_requested();

@@ -15,6 +15,12 @@ namespace {
 
 int to_pixel(double v) { return static_cast<int>(std::nearbyint(v)); }
 
+// A flake's x is seeded in [-seed_margin, width), and so is its first y.
+constexpr int seed_margin = 256;
+// A flake that reaches the bottom goes back up by the field's height and this much more, so its
+// fall cycles through [-wrap_gap, height): a whole tile above the top edge.
+constexpr double wrap_gap = 32.0;
+
 }  // namespace
 
 void seed_flakes(int screen_width) {
@@ -22,9 +28,22 @@ void seed_flakes(int screen_width) {
   // The start y is drawn from the width as well: on a screen wider than high a flake can start
   // below the bottom edge, and the wrap brings it back over the first frames.
   for (Flake& r : flakes) {
-    r.x = static_cast<double>(random_int(screen_width + 256)) - 256.0;
-    r.y = static_cast<double>(random_int(screen_width + 256)) - 256.0;
+    r.x = static_cast<double>(random_int(screen_width + seed_margin)) - seed_margin;
+    r.y = static_cast<double>(random_int(screen_width + seed_margin)) - seed_margin;
     r.speed = static_cast<double>(random_int(160)) / 10.0;
+  }
+}
+
+// Proportional in both directions: the snow keeps the density and the spread a field of the new
+// size has, at once (filled down to a taller field's bottom, none left below a shorter one's), each
+// flake at the same place in relation to the field and going on with its own speed, sway and turn.
+void fit_flakes(int old_width, int old_height, int new_width, int new_height) {
+  if (old_width <= 0 || old_height <= 0 || new_width <= 0 || new_height <= 0) return;
+  const double across = (new_width + static_cast<double>(seed_margin)) / (old_width + static_cast<double>(seed_margin));
+  const double down = (new_height + wrap_gap) / (old_height + wrap_gap);
+  for (Flake& r : flakes) {
+    r.x = (r.x + seed_margin) * across - seed_margin;
+    if (r.y >= -wrap_gap) r.y = (r.y + wrap_gap) * down - wrap_gap;
   }
 }
 
@@ -43,7 +62,7 @@ void move_and_draw_flakes(int frame_counter, int screen_height) {
     sprite_set_zoom(0, flake_size, flake_size);
     r.y = r.y + flake_size / 16.0;
     // Once per flake and frame: a flake seeded far below the bottom comes back over several frames.
-    if (r.y + 1.0 > screen_height) r.y = r.y - screen_height - 32.0;
+    if (r.y + 1.0 > screen_height) r.y = r.y - screen_height - wrap_gap;
     const int x = to_pixel(r.x + std::sin(f / (r.speed * 10.0 + 80.0)) * 256.0);
     sprite_draw_keyed(tile, x, to_pixel(r.y), 4 * flake_size + 128);
   }

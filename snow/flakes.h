@@ -21,5 +21,11 @@ extern std::array<Flake, flake_count> flakes;
 
 // Gives every flake its start values: three random_int draws per flake, in index order.
 void seed_flakes(int screen_width);
+// The field takes a new size under a running card (a page's window resized, a phone turned; a
+// desktop's screen never changes, so a native card never calls this). Each flake keeps its place
+// in proportion to the field: x across the span a seed at the new width draws from, y through the
+// fall's cycle between two wraps at the new height; a flake still above that cycle keeps its y.
+// No random number is drawn: every flake goes on with its own speed, sway and turn.
+void fit_flakes(int old_width, int old_height, int new_width, int new_height);
 // Advances every flake for frame `frame_counter` (1 in the first frame) and draws it.
 void move_and_draw_flakes(int frame_counter, int screen_height);

@@ -151,6 +151,20 @@ void HeadlessPlatform::device_give_back() {
   queued_events.push_back({.activation_changed = true, .active = true});
 }
 
+void HeadlessPlatform::screen_change(int width, int height, double new_scale) {
+  record("screen_change");
+  if (!display_modes.empty()) {
+    display_modes.front().width = width;
+    display_modes.front().height = height;
+  }
+  if (screen_up) {
+    screen_width_ = width;
+    screen_height_ = height;
+  }
+  scale = new_scale;
+  queued_events.push_back({.screen_changed = true});
+}
+
 bool HeadlessPlatform::device_reset() {
   record("device_reset");
   ++device_resets;

@@ -86,6 +86,11 @@ class HeadlessPlatform : public Platform {
   void device_take_away();
   void device_give_back();
 
+  // The screen takes a new size and render scale, as a page's does when its window is resized or
+  // a phone turns: the primary display and the begun screen become width x height, and the next
+  // dispatch reports the change.
+  void screen_change(int width, int height, double new_scale);
+
   // The picture of present n (0 is the first), or null when it was not kept.
   const RecordedFrame* presented_picture(int n) const;
 

@@ -28,6 +28,10 @@ struct Events {
   bool active = false;              // the last activation state seen, when it changed
   bool terminate = false;           // SIGINT or SIGTERM arrived
   bool close_requested = false;     // the window's close button or Alt+F4: the card ignores it
+  // The screen took a new size or render scale (a page's window resized, a phone turned; a
+  // desktop's screen never does): screen_size and render_scale give the new ones from now on, and
+  // what was drawn for the old screen is not shown.
+  bool screen_changed = false;
 };
 
 enum class DeviceState { usable, lost, restorable, failed };
@@ -100,8 +104,8 @@ class Platform {
   // The device's pixels per screen pixel, 1 on the desktop systems. A page lays the screen out in
   // pixels of another size (larger on a high-density screen, smaller in a window that cannot hold
   // the card's picture): screen_size, displays and every quad are in screen pixels, which the
-  // side draws this many device pixels large, pictures scaled smoothly. Fixed while a screen is
-  // begun.
+  // side draws this many device pixels large, pictures scaled smoothly. Changes while a screen is
+  // begun only with a dispatch that reports screen_changed.
   virtual double render_scale() = 0;
   // The desktop's logical text resolution in dots per inch, per screen pixel: what the user set
   // for text, not the monitor's physical density. 96 where the system says nothing.

@@ -206,6 +206,17 @@ bool SdlPlatform::font_find(const std::string& family, FontFace& face) { return 
 
 Events SdlPlatform::events_dispatch() {
   Events ev;
+  if (renderer_ && system::screen_resized(window_.get())) {
+    // The window has its new size; the renderer's output follows it (SDL's own size event), and
+    // the render scale and the pictures' sampling are set again for the new scale.
+    scale_ = system::render_scale();
+    if (!(scale_ > 0.0)) scale_ = 1.0;
+    SDL_RenderSetScale(renderer_.get(), static_cast<float>(scale_), static_cast<float>(scale_));
+    for (const auto& page : pages_) {
+      if (page) SDL_SetTextureScaleMode(page.get(), scale_ != 1.0 ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    }
+    ev.screen_changed = true;
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {

@@ -39,6 +39,10 @@ void window_created(SDL_Window* window);
 // Makes the shown window full screen at the desktop's size; false when refused (SDL_GetError
 // says why).
 bool full_screen_enter(SDL_Window* window);
+// Sizes the window again when the screen's layout changed since the window was last sized (a
+// page's window resized or its pixel ratio changed, a phone turned): true then, and render_scale()
+// gives the new scale. False on the desktop systems, whose screen keeps the desktop's size.
+bool screen_resized(SDL_Window* window);
 // False where the renderer must not wait for the retrace because the system paces the frames.
 bool renderer_vsync();
 // Called once the renderer exists, before the card makes its pictures, which will take about

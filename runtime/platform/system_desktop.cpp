@@ -1,7 +1,8 @@
 // What the two desktop systems (system_posix.cpp and system_windows.cpp) answer alike: they have
 // no page whose controls hold back the sound or ask for the end, and their render device's loss
 // and reset come from SDL's own events, so the system takes no device away; their screen is in the
-// desktop's own pixels, and nothing listens to the sound output beside SDL.
+// desktop's own pixels and keeps the desktop's size, and nothing listens to the sound output
+// beside SDL.
 #include "runtime/platform/system.h"
 
 namespace platform::system {
@@ -18,5 +19,6 @@ void audio_pause(bool) {}
 void end_request(bool) {}
 
 double render_scale() { return 1.0; }
+bool screen_resized(SDL_Window*) { return false; }
 
 }  // namespace platform::system

@@ -5,6 +5,8 @@
 // gesture may). The card sees a display in card pixels: one is devicePixelRatio device pixels
 // (a CSS pixel), so the card shows as on a desktop of the window's CSS size, and fewer where
 // that window cannot hold the card's picture whole (a phone); the renderer scales each quad up.
+// When the browser's window changes (resized, a phone turned) the canvas and the card's screen
+// follow at the next dispatch (see screen_resized).
 // The renderer is OpenGL ES 2 on WebGL, presented when the browser's animation frame ends, so
 // the browser paces it; SDL's WebAudio output pulls on the page's one thread, so the
 // program starts no threads. The page's controls (the entry point, app/web_main.cpp, calls them)
@@ -58,8 +60,10 @@ Layout layout() {
   return out;
 }
 
-// What the page has asked for, the sound output it pauses, and its graphics context.
+// What the page has asked for, the sound output it pauses, its graphics context, and the layout
+// the canvas was last sized for.
 struct Page {
+  Layout sized;
   bool end_requested = false;
   bool audio_allowed = true;
   std::uint32_t audio_device = 0;
@@ -103,6 +107,25 @@ void window_created(SDL_Window*) {}
 bool full_screen_enter(SDL_Window* window) {
   const Layout now = layout();
   if (now.device_width > 0 && now.device_height > 0) SDL_SetWindowSize(window, now.device_width, now.device_height);
+  page.sized = now;
+  return true;
+}
+
+// Compared at every dispatch, which catches a new pixel ratio too (a window moved to another
+// screen, the page zoomed), where no resize event need come. A window with no size (being
+// hidden) keeps the canvas as it is. SDL_SetWindowSize sizes the canvas in device pixels and
+// sends SDL_WINDOWEVENT_SIZE_CHANGED, on which SDL's renderer takes the canvas's new size as its
+// viewport.
+bool screen_resized(SDL_Window* window) {
+  const Layout now = layout();
+  if (now.device_width <= 0 || now.device_height <= 0 || now.card_width <= 0 || now.card_height <= 0) return false;
+  const Layout& was = page.sized;
+  if (now.device_width == was.device_width && now.device_height == was.device_height &&
+      now.card_width == was.card_width && now.card_height == was.card_height && now.scale == was.scale) {
+    return false;
+  }
+  SDL_SetWindowSize(window, now.device_width, now.device_height);
+  page.sized = now;
   return true;
 }
 double render_scale() { return layout().scale; }

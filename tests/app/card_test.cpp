@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/card.h"
+#include "runtime/font.h"
 #include "runtime/platform/headless_platform.h"
 #include "runtime/random.h"
 #include "runtime/services.h"
@@ -115,6 +117,130 @@ INSTANTIATE_TEST_SUITE_P(Screens, CardLayers,
                          testing::Values(LayerCase{"w1366", 1366, 768, 283, 84, 773, 604, 408, 648},
                                          LayerCase{"w1920", 1920, 1080, 560, 240, 1050, 760, 685, 960}),
                          [](const testing::TestParamInfo<LayerCase>& info) { return std::string(info.param.name); });
+
+// The screen takes a new size (and scale) under the running card at the 600th dispatch, as a
+// page's does when a phone turns or its window is resized. The picture drawn for the old screen is
+// not shown; the pass after the change draws every layer at its place on the new screen, with the
+// words made again at a new scale (and only then), and the snow spread over the new field.
+struct Placed {
+  CardPoint background, word, banner;
+};
+struct ScreenChangeCase {
+  const char* name;
+  int from_width, from_height;
+  double from_scale;
+  int to_width, to_height;
+  double to_scale;
+  Placed before, after;
+  int word_width, word_height;  // the even word's pixels after the change (4 x 4: the stand-in kept)
+  int word_em;                  // the words' em in pixels after the change
+};
+
+void PrintTo(const ScreenChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class CardFollowsScreen : public CardRun, public testing::WithParamInterface<ScreenChangeCase> {};
+
+TEST_P(CardFollowsScreen, ThePassAfterAChangeDrawsTheLayersWordsAndSnowOnTheNewScreen) {
+  const ScreenChangeCase& c = GetParam();
+  constexpr int change_at = 600;
+  display(c.from_width, c.from_height);
+  side.scale = c.from_scale;
+  random_seed(2026);
+  struct Seen {
+    platform::Texture word_before, word_after;
+    int em_after = 0;
+    std::array<Flake, flake_count> field{};  // the flakes as the first pass on the new screen moves them
+  } seen;
+  side.on_call = [&c, &seen](HeadlessPlatform& s, const std::string& call) {
+    if (call == "clear" && s.clears == 2) {
+      for (int n : {sprite_background, sprite_odd_word, sprite_even_word, sprite_banner}) {
+        sprite_create(n, 4, 4, sprite_mode_alpha);
+      }
+    }
+    if (call == "dispatch" && s.dispatches == change_at) {
+      seen.word_before = s.textures.at(sprite_even_word);
+      s.screen_change(c.to_width, c.to_height, c.to_scale);
+    }
+    if (call == "clear" && s.dispatches == change_at) seen.field = flakes;
+    if (call == "dispatch" && s.dispatches == change_at + 1) {
+      seen.word_after = s.textures.at(sprite_even_word);
+      seen.em_after = font_em_pixels(font_words);
+    }
+  };
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(card_state().frame_counter, 1920);
+  // One picture fewer: the one drawn in the pass before the change.
+  ASSERT_EQ(side.present_count, 1919);
+  const auto layers = [this](int picture) {
+    std::vector<Quad> out;
+    for (const Quad& q : side.presented[static_cast<std::size_t>(picture)].draws) {
+      if (q.texture == sprite_background || q.texture == sprite_even_word || q.texture == sprite_banner) {
+        out.push_back(q);
+      }
+    }
+    return out;
+  };
+  // Present change_at - 2 is the last picture drawn for the old screen, change_at - 1 the first
+  // drawn for the new one (pass change_at's).
+  for (const auto& [picture, want] :
+       {std::pair{change_at - 2, c.before}, std::pair{change_at - 1, c.after}, std::pair{1918, c.after}}) {
+    SCOPED_TRACE(testing::Message() << "picture " << picture);
+    const std::vector<Quad> got = layers(picture);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].texture, sprite_background);
+    EXPECT_EQ((CardPoint{got[0].x, got[0].y}), want.background) << got[0].x << ", " << got[0].y;
+    EXPECT_EQ(got[1].texture, sprite_even_word);
+    EXPECT_EQ((CardPoint{got[1].x, got[1].y}), want.word) << got[1].x << ", " << got[1].y;
+    EXPECT_EQ(got[2].texture, sprite_banner);
+    EXPECT_EQ((CardPoint{got[2].x, got[2].y}), want.banner) << got[2].x << ", " << got[2].y;
+  }
+  EXPECT_EQ(card_state().screen_width, c.to_width);
+  EXPECT_EQ(card_state().screen_height, c.to_height);
+  // The words: the stand-in until the change, then made again at the new scale, shown at their
+  // size in screen pixels.
+  EXPECT_EQ(seen.word_before.width, 4);
+  EXPECT_EQ(seen.word_after.width, c.word_width);
+  EXPECT_EQ(seen.word_after.height, c.word_height);
+  EXPECT_EQ(seen.em_after, c.word_em);
+  if (c.word_width != 4) {
+    const Quad word = layers(change_at - 1)[1];
+    EXPECT_EQ(word.w, even_word_width);
+    EXPECT_EQ(word.h, word_height);
+  }
+  // The snow lies in the new field (x over the span a seed at the new width draws from, y above
+  // the bottom edge) and reaches across it: into its right and bottom quarters.
+  double right = -1e9, bottom = -1e9;
+  int outside = 0;
+  for (std::size_t i = 0; i < seen.field.size(); ++i) {
+    const Flake& f = seen.field[i];
+    if (f.x < -256.0 || f.x >= c.to_width || f.y >= c.to_height) {
+      if (outside++ == 0) ADD_FAILURE() << "flake " << i << " at " << f.x << ", " << f.y << " is outside";
+    }
+    right = std::max(right, f.x);
+    bottom = std::max(bottom, f.y);
+  }
+  EXPECT_EQ(outside, 0);
+  EXPECT_GE(right, 0.75 * c.to_width);
+  EXPECT_GE(bottom, 0.75 * c.to_height);
+}
+
+// A phone of 390 x 844 CSS pixels at ratio 3 lays the card out on 800 x 1731 card pixels of 1.4625
+// device pixels; turned, on 1298 x 600 of 1.95. A desktop browser's window at ratio 1 resized. The
+// words' em: 50 points at 96 dpi times the scale (at 1.4625, 97.5 pixels in decimals, just under
+// in doubles).
+INSTANTIATE_TEST_SUITE_P(Changes, CardFollowsScreen,
+                         testing::Values(ScreenChangeCase{"turned_to_landscape", 800, 1731, 1.4625, 1298, 600, 1.95,
+                                                          Placed{{0, 565}, {490, 1085}, {125, 1611}},
+                                                          Placed{{249, 0}, {739, 520}, {374, 480}}, 605, 156, 130},
+                                         ScreenChangeCase{"turned_to_portrait", 1298, 600, 1.95, 800, 1731, 1.4625,
+                                                          Placed{{249, 0}, {739, 520}, {374, 480}},
+                                                          Placed{{0, 565}, {490, 1085}, {125, 1611}}, 454, 117, 97},
+                                         ScreenChangeCase{"window_enlarged", 1366, 768, 1.0, 1920, 1080, 1.0,
+                                                          Placed{{283, 84}, {773, 604}, {408, 648}},
+                                                          Placed{{560, 240}, {1050, 760}, {685, 960}}, 4, 4, 67}),
+                         [](const testing::TestParamInfo<ScreenChangeCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(GreetingWord, OddRowsShowHappyOtherRowsHolidays) {
   struct Case {
