@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -475,6 +476,44 @@ TEST(PictureAhead, GivesWhatTheDecodeInPlaceGivesForEveryFileGoodOrDamaged) {
         EXPECT_EQ(got.thread_joins, w.thread_joins);
       }
     }
+  }
+}
+
+// Which thread decodes, and how often: a decoder of its own that takes every file and gives a 1 x 1
+// picture of the file's first byte.
+struct DecodeCount {
+  int decodes = 0;
+  bool off_the_main_thread = false;
+};
+DecodeCount counted;
+const std::thread::id main_thread = std::this_thread::get_id();
+
+PictureDecoder counting_decoder() {
+  return {[](std::span<const std::uint8_t>) { return true; },
+          [](std::span<const std::uint8_t> data, Image& out) {
+            ++counted.decodes;
+            counted.off_the_main_thread |= std::this_thread::get_id() != main_thread;
+            out.width = out.height = 1;
+            out.rgb.assign(3, data[0]);
+            return true;
+          }};
+}
+
+TEST(PictureAhead, TheFileIsDecodedOnceOnItsThreadAndTheLoadTakesThatPicture) {
+  for (const bool threads : {true, false}) {
+    SCOPED_TRACE(threads ? "threads" : "no threads");
+    HeadlessScreen screen;
+    screen.side.threads = threads;
+    picture_register(counting_decoder());
+    counted = {};
+    const Bytes file = {77, 1, 2};
+    picture_decode_ahead(file);
+    ASSERT_EQ(sprite_load_memory(1000, file.data(), static_cast<int>(file.size())), 1);
+    EXPECT_EQ(counted.decodes, 1);
+    EXPECT_EQ(counted.off_the_main_thread, threads);
+    ASSERT_NE(sprite_find(1000), nullptr);
+    EXPECT_EQ(sprite_find(1000)->pixels[0], 77);
+    picture_release();
   }
 }
 
