@@ -15,9 +15,10 @@ namespace {
 // Blocks up to this size come from the heap during the start-up and after it (glibc's own rule
 // would move its threshold up the same way after the first large block is freed).
 constexpr int startup_mmap_threshold = 32 << 20;
-// Free memory at the heap's top is kept up to this size, twice the mmap threshold, as glibc's own
-// rule would keep it.
+// Free memory at the heap's top is kept up to this size during the start-up, and up to glibc's
+// default after it.
 constexpr int startup_trim_threshold = 64 << 20;
+constexpr int default_trim_threshold = 128 << 10;
 
 }  // namespace
 
@@ -68,6 +69,7 @@ bool StartupHeap::populate(std::size_t bytes, std::size_t page_size) {
 void StartupHeap::end() {
   if (!kept_) return;
   kept_ = false;
+  set_(HeapOption::trim_threshold, default_trim_threshold);
 #if defined(__GLIBC__)
   malloc_trim(0);
 #endif

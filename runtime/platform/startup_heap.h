@@ -7,11 +7,6 @@
 // after the first picture what is free goes back. Every thread allocates from the one heap, so
 // that what a thread working ahead frees (the background's decoder planes) is what the main
 // thread's pictures take next: in a heap of its own it stayed beside them, 7 MB more at the peak.
-// In that one heap the renderer's threads take and free large blocks every frame: the heap keeps
-// free memory at its top up to twice the mmap threshold for the whole run, as glibc's own rule
-// would after its first large block is freed. Given back beyond glibc's default of 128 KiB, those
-// blocks were faulted in again each frame (measured: 190,000 minor faults in a 1920-frame unpaced
-// run against 17,000, and 2.5 ms more CPU a frame).
 #pragma once
 
 #include <cstddef>
@@ -48,8 +43,8 @@ class StartupHeap {
   // Writes `bytes` of heap in one call (pages of `page_size` bytes) and frees them for the
   // pictures' blocks; true when the kernel populated them.
   bool populate(std::size_t bytes, std::size_t page_size);
-  // What is free now goes back at once; from now on free memory at the heap's top goes back
-  // beyond the start-up's threshold.
+  // Free memory at the heap's top goes back from now on, beyond glibc's default; what is free now
+  // goes back at once.
   void end();
 
  private:

@@ -85,10 +85,10 @@ struct RefusalCase {
 
 const RefusalCase refusal_cases[] = {
     {"every option taken", false, HeapOption::mmap_threshold, true,
-     {HeapOption::mmap_threshold, HeapOption::trim_threshold, HeapOption::arena_max}},
+     {HeapOption::mmap_threshold, HeapOption::trim_threshold, HeapOption::arena_max, HeapOption::trim_threshold}},
     // One heap for every thread is a matter of memory only: the start-up's rule stands without it.
     {"one heap refused", true, HeapOption::arena_max, true,
-     {HeapOption::mmap_threshold, HeapOption::trim_threshold, HeapOption::arena_max}},
+     {HeapOption::mmap_threshold, HeapOption::trim_threshold, HeapOption::arena_max, HeapOption::trim_threshold}},
     // 32-bit glibc before 2.35, or AddressSanitizer's allocator: the mmap threshold is refused,
     // and the trim threshold, which would switch glibc's own thresholds off for the run, is never set.
     {"mmap threshold refused", true, HeapOption::mmap_threshold, false, {HeapOption::mmap_threshold}},
@@ -114,10 +114,9 @@ TEST(StartupHeap, ARefusedOptionStopsEverythingAfterIt) {
     std::vector<HeapOption> options;
     for (const SetCall& s : set_calls) options.push_back(s.option);
     EXPECT_EQ(options, c.options);
-    // The heap keeps free memory at its top up to twice its mmap threshold, for the whole run.
+    // After the start-up free memory at the top goes back beyond glibc's default, 128 KiB.
     if (c.kept) {
-      ASSERT_GE(set_calls.size(), 2u);
-      EXPECT_EQ(set_calls[1].value, 2 * set_calls[0].value);
+      EXPECT_EQ(set_calls.back().value, 128 << 10);
     }
   }
   refusing = false;
