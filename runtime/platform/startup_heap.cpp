@@ -24,10 +24,7 @@ constexpr int default_trim_threshold = 128 << 10;
 
 bool heap_option_set(HeapOption option, int value) {
 #if defined(__GLIBC__)
-  const int name = option == HeapOption::mmap_threshold   ? M_MMAP_THRESHOLD
-                   : option == HeapOption::trim_threshold ? M_TRIM_THRESHOLD
-                                                          : M_ARENA_MAX;
-  return mallopt(name, value) == 1;
+  return mallopt(option == HeapOption::mmap_threshold ? M_MMAP_THRESHOLD : M_TRIM_THRESHOLD, value) == 1;
 #else
   (void)option;
   (void)value;
@@ -46,7 +43,6 @@ PageSpan pages_inside(std::uintptr_t address, std::size_t bytes, std::size_t pag
 void StartupHeap::begin() {
   kept_ = set_(HeapOption::mmap_threshold, startup_mmap_threshold) &&
           set_(HeapOption::trim_threshold, startup_trim_threshold);
-  if (kept_) set_(HeapOption::arena_max, 1);
 }
 
 bool StartupHeap::populate(std::size_t bytes, std::size_t page_size) {

@@ -4,9 +4,7 @@
 // Until the first picture glibc keeps freed memory for the next blocks, large ones too, instead
 // of giving each back and faulting it in again (the picture decoder's planes become the sprite's
 // pixels and the texture page); the pictures' heap is populated in one call before they are made;
-// after the first picture what is free goes back. Every thread allocates from the one heap, so
-// that what a thread working ahead frees (the background's decoder planes) is what the main
-// thread's pictures take next: in a heap of its own it stayed beside them, 7 MB more at the peak.
+// after the first picture what is free goes back.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +12,7 @@
 
 namespace platform {
 
-enum class HeapOption { mmap_threshold, trim_threshold, arena_max };
+enum class HeapOption { mmap_threshold, trim_threshold };
 // Sets one of the allocator's options; true when it took the value.
 using HeapOptionSet = bool (*)(HeapOption option, int value);
 // The C library's own setter: glibc's mallopt; elsewhere no value is taken.
@@ -32,12 +30,11 @@ class StartupHeap {
  public:
   explicit StartupHeap(HeapOptionSet set = heap_option_set) : set_(set) {}
 
-  // Keeps freed memory in the heap for the start-up's next blocks, and has every thread allocate
-  // from the one heap (glibc settles the number of heaps once, so this holds for the whole run).
-  // Where the allocator refuses the first option (glibc before 2.35 takes no mmap threshold above
-  // 512 KiB on 32 bits, 32 MB on 64 bits; AddressSanitizer's allocator takes none) nothing is
-  // changed, and populate and end do nothing either: glibc then keeps its own self-adjusting
-  // thresholds, which setting either threshold would switch off for the whole run.
+  // Keeps freed memory in the heap for the start-up's next blocks. Where the allocator refuses the
+  // first option (glibc before 2.35 takes no mmap threshold above 512 KiB on 32 bits, 32 MB on 64
+  // bits; AddressSanitizer's allocator takes none) nothing is changed, and populate and end do
+  // nothing either: glibc then keeps its own self-adjusting thresholds, which setting either
+  // threshold would switch off for the whole run.
   void begin();
   bool kept() const { return kept_; }
   // Writes `bytes` of heap in one call (pages of `page_size` bytes) and frees them for the
