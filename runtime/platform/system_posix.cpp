@@ -1,6 +1,9 @@
 // The SDL side's system parts on Linux and other X11 systems.
 // - SDL's own SIGINT/SIGTERM handlers would turn a signal into an SDL_QUIT like any close request;
 //   the card takes the signals itself.
+// - A write to the X server's socket just after the server went away would end the card with
+//   SIGPIPE; with the signal ignored the write fails, Xlib finds the connection lost and the card
+//   ends as it does whenever the server goes (on_x_connection_lost).
 // - The text dpi the user chose is the X resource Xft.dpi, which SDL 2.26 does not read.
 // - Without a sound card SDL still picks ALSA, whose library prints "ALSA lib ..." lines on stderr
 //   when the device fails to open; its error handler is replaced by a silent one first.
@@ -29,6 +32,7 @@ namespace {
 volatile std::sig_atomic_t terminate_signalled = 0;
 struct sigaction previous_int {};
 struct sigaction previous_term {};
+struct sigaction previous_pipe {};
 
 extern "C" void on_terminate_signal(int) { terminate_signalled = 1; }
 
@@ -63,12 +67,17 @@ void start() {
   sigemptyset(&sa.sa_mask);
   sigaction(SIGINT, &sa, &previous_int);
   sigaction(SIGTERM, &sa, &previous_term);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &previous_pipe);
 }
 
 void stop() {
   fontconfig.release();
   sigaction(SIGINT, &previous_int, nullptr);
   sigaction(SIGTERM, &previous_term, nullptr);
+  sigaction(SIGPIPE, &previous_pipe, nullptr);
 }
 
 bool terminate_requested() { return terminate_signalled != 0; }
