@@ -149,6 +149,8 @@ bool card_start(const CardData& data) {
   sprite_init();
   keyboard_init();
   set_window_icon(data);
+  // A hint: the background's picture decodes on a thread of its own while the screen opens.
+  picture_decode_ahead(data_block_copy(data.background_block, data.background_length));
   if (!screen_open(card.screen_width, card.screen_height, desktop_depth(0), "Merry Christmas", 1)) {
     std::fprintf(stderr, "snowcard: cannot open the screen: %s\n", screen_error().c_str());
     release_services();

@@ -5,14 +5,17 @@
 // reading once the buffer is full or the data area is used up.
 #include "assets/data_block.h"
 
+#include <algorithm>
+#include <new>
 #include <string>
 
 #include "runtime/data.h"
 #include "runtime/memory.h"
 
-std::uint8_t* decode_data_block(int last_index) {
-  std::uint8_t* buffer = memory_allocate(data_block_buffer_size);
-  if (buffer == nullptr) return nullptr;
+namespace {
+
+// Decodes from the data cursor into `buffer`, data_block_buffer_size bytes, all 0.
+void decode_into(std::uint8_t* buffer, int last_index) {
   int offset = 0;
   while (offset <= last_index && offset < data_block_buffer_size && !data_at_end()) {
     const std::u16string s = data_read_string();
@@ -27,5 +30,29 @@ std::uint8_t* decode_data_block(int last_index) {
       }
     }
   }
+}
+
+}  // namespace
+
+std::uint8_t* decode_data_block(int last_index) {
+  std::uint8_t* buffer = memory_allocate(data_block_buffer_size);
+  if (buffer == nullptr) return nullptr;
+  decode_into(buffer, last_index);
+  return buffer;
+}
+
+std::vector<std::uint8_t> data_block_copy(std::size_t label, int length) {
+  if (length <= 0) return {};
+  const std::size_t cursor = data_cursor();
+  std::vector<std::uint8_t> buffer;
+  try {
+    buffer.assign(data_block_buffer_size, 0);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+  data_restore(label);
+  decode_into(buffer.data(), length - 1);
+  data_restore(cursor);
+  buffer.resize(std::min(static_cast<std::size_t>(length), buffer.size()));
   return buffer;
 }

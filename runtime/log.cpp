@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 
+#include "runtime/ahead.h"
+
 namespace {
 
 std::mutex lock;
@@ -20,6 +22,9 @@ bool enabled() {
 }  // namespace
 
 void log_failure(std::string_view message, std::string_view detail) {
+  // Work done ahead keeps its failures for the main thread, which reports them when it takes the
+  // work (ahead.h).
+  if (ahead_failure(message, detail)) return;
   const std::lock_guard<std::mutex> hold(lock);
   if (captured != nullptr) captured->emplace_back(message);
   if (!enabled()) return;

@@ -2,7 +2,8 @@
 // be made, an audio device that would not open, a font substitute, ...) leaves one line with a
 // stable message, so that a card showing a black screen can say why. Quiet by default: the card
 // writes nothing. With SNOWCARD_LOG=1 in the environment each line goes to stderr as
-// "snowcard: <message>" or "snowcard: <message>: <detail>". Safe to call from any thread.
+// "snowcard: <message>" or "snowcard: <message>: <detail>". Safe to call from any thread; a
+// thread working ahead for the main thread keeps its failures for it (runtime/ahead.h).
 #pragma once
 
 #include <string>

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/ahead.h"
 #include "runtime/services.h"
 
 namespace {
@@ -34,6 +35,9 @@ void memory_release_all() {
 void memory_set_allocation_hook(AllocationHook hook) { allocation_hook = std::move(hook); }
 
 bool memory_may_allocate(const char* service, int object, std::size_t bytes) {
+  // Work done ahead keeps its requests for the main thread, which answers them when it takes the
+  // work (ahead.h).
+  if (bool granted = false; ahead_request(AllocationRequest{service, object, bytes}, granted)) return granted;
   return !allocation_hook || allocation_hook(AllocationRequest{service, object, bytes});
 }
 

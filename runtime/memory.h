@@ -15,7 +15,8 @@ void memory_release_all();
 // memory_may_fail first, inside the try block that catches the system's own std::bad_alloc; when
 // the installed hook refuses the request, memory_may_fail throws std::bad_alloc, so the object
 // takes exactly the path it takes when memory really runs out. Tests install the hook; without
-// one nothing is refused. Main thread only.
+// one nothing is refused. The hook is the main thread's: a thread working ahead for it keeps its
+// requests for it instead (runtime/ahead.h).
 struct AllocationRequest {
   const char* service;  // "memory", "sprite", "image", "font", "texture", ...
   int object;           // the object's number, -1 where it has none

@@ -21,10 +21,10 @@ ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -LE xvfb
 # The music's streaming thread beside the tests and the frame loop, under ThreadSanitizer: the
 # music and streaming tests, the frame loop's, whole card runs with the music playing, start-ups
 # that lose one allocation each (the music's thread among them), cards of one's own playing their
-# tunes, and fontconfig loaded ahead.
+# tunes, fontconfig loaded ahead, and pictures (the card's background among them) decoded ahead.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DSNOWCARD_WERROR=ON -DSNOWCARD_TSAN=ON -DSNOWCARD_BENCH=OFF >/dev/null
 cmake --build build-tsan -j"$jobs" --target music_tests fontconfig_tests card_tests card_assets_a_tests startup_memory_tests \
-  own_card_test
+  own_card_test picture_tests
 ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L threads
 
 if [ -f tests/fuzz/run.sh ]; then

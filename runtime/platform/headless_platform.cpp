@@ -2,7 +2,6 @@
 // pacing is observable without waiting.
 #include "runtime/platform/headless_platform.h"
 
-#include <pthread.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +9,7 @@
 #include <new>
 
 #include "runtime/memory.h"
+#include "runtime/platform/sdl_thread.h"
 
 namespace platform {
 
@@ -279,48 +279,16 @@ void HeadlessPlatform::sleep_ms(int ms) {
 
 // A real thread with the stack size asked for, as the SDL side starts it, so that the sanitizer
 // builds run the music's streaming on the stack it has on Linux.
-struct HeadlessThread {
-  pthread_t id{};
-  ThreadEntry entry = nullptr;
-  void* user = nullptr;
-};
-
-namespace {
-void* headless_thread_run(void* thread) {
-  auto* t = static_cast<HeadlessThread*>(thread);
-  t->entry(t->user);
-  return nullptr;
-}
-}  // namespace
-
+// Made through SDL, as the SDL side makes them: the decoders a thread runs may call SDL.
 Thread* HeadlessPlatform::thread_start(ThreadEntry entry, void* user, std::size_t stack_bytes, const char* name) {
   record("thread_start");
   if (!thread_possible) return nullptr;
-  auto* t = new (std::nothrow) HeadlessThread{{}, entry, user};
-  if (t == nullptr) return nullptr;
-  pthread_attr_t attr;
-  if (pthread_attr_init(&attr) != 0) {
-    delete t;
-    return nullptr;
-  }
-  pthread_attr_setstacksize(&attr, stack_bytes);  // a size Linux refuses leaves its default, as SDL does
-  const bool started = pthread_create(&t->id, &attr, headless_thread_run, t) == 0;
-  pthread_attr_destroy(&attr);
-  if (!started) {
-    delete t;
-    return nullptr;
-  }
-  char short_name[16] = {};  // Linux keeps 15 characters of a thread's name
-  if (name != nullptr) std::strncpy(short_name, name, sizeof short_name - 1);
-  pthread_setname_np(t->id, short_name);
-  return reinterpret_cast<Thread*>(t);
+  return sdl_thread_start(entry, user, stack_bytes, name);
 }
 
 void HeadlessPlatform::thread_join(Thread* thread) {
   record("thread_join");
-  auto* t = reinterpret_cast<HeadlessThread*>(thread);
-  pthread_join(t->id, nullptr);
-  delete t;
+  sdl_thread_join(thread);
 }
 
 bool HeadlessPlatform::threads_available() { return threads; }

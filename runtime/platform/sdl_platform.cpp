@@ -13,6 +13,7 @@
 // What differs from system to system (the displays, the window's flags, full screen, vsync, the
 // text dpi, fonts, threads, the page's controls) is asked of the system's part, one file per system.
 #include "runtime/platform/sdl_platform.h"
+#include "runtime/platform/sdl_thread.h"
 
 #include <SDL.h>
 
@@ -479,10 +480,10 @@ void SdlPlatform::sleep_ms(int ms) { SDL_Delay(static_cast<Uint32>(ms)); }
 // The handle the seam passes around is SDL's own. SDL ignores a stack size the system refuses
 // and starts the thread with the default stack instead.
 Thread* SdlPlatform::thread_start(ThreadEntry entry, void* user, std::size_t stack_bytes, const char* name) {
-  return reinterpret_cast<Thread*>(SDL_CreateThreadWithStackSize(entry, name, stack_bytes, user));
+  return sdl_thread_start(entry, user, stack_bytes, name);
 }
 
-void SdlPlatform::thread_join(Thread* thread) { SDL_WaitThread(reinterpret_cast<SDL_Thread*>(thread), nullptr); }
+void SdlPlatform::thread_join(Thread* thread) { sdl_thread_join(thread); }
 
 bool SdlPlatform::threads_available() { return system::threads_available(); }
 

@@ -15,16 +15,18 @@ namespace {
 // Blocks up to this size come from the heap during the start-up and after it (glibc's own rule
 // would move its threshold up the same way after the first large block is freed).
 constexpr int startup_mmap_threshold = 32 << 20;
-// Free memory at the heap's top is kept up to this size during the start-up, and up to glibc's
-// default after it.
+// Free memory at the heap's top is kept up to this size, twice the mmap threshold, as glibc's own
+// rule would keep it.
 constexpr int startup_trim_threshold = 64 << 20;
-constexpr int default_trim_threshold = 128 << 10;
 
 }  // namespace
 
 bool heap_option_set(HeapOption option, int value) {
 #if defined(__GLIBC__)
-  return mallopt(option == HeapOption::mmap_threshold ? M_MMAP_THRESHOLD : M_TRIM_THRESHOLD, value) == 1;
+  const int name = option == HeapOption::mmap_threshold   ? M_MMAP_THRESHOLD
+                   : option == HeapOption::trim_threshold ? M_TRIM_THRESHOLD
+                                                          : M_ARENA_MAX;
+  return mallopt(name, value) == 1;
 #else
   (void)option;
   (void)value;
@@ -43,6 +45,7 @@ PageSpan pages_inside(std::uintptr_t address, std::size_t bytes, std::size_t pag
 void StartupHeap::begin() {
   kept_ = set_(HeapOption::mmap_threshold, startup_mmap_threshold) &&
           set_(HeapOption::trim_threshold, startup_trim_threshold);
+  if (kept_) set_(HeapOption::arena_max, 1);
 }
 
 bool StartupHeap::populate(std::size_t bytes, std::size_t page_size) {
@@ -65,7 +68,6 @@ bool StartupHeap::populate(std::size_t bytes, std::size_t page_size) {
 void StartupHeap::end() {
   if (!kept_) return;
   kept_ = false;
-  set_(HeapOption::trim_threshold, default_trim_threshold);
 #if defined(__GLIBC__)
   malloc_trim(0);
 #endif

@@ -2,9 +2,17 @@
 // - Termination: Ctrl+C, Ctrl+Break and closing the console the card was started from arrive as
 //   console control events (on a thread of their own); the user logging off or the system shutting
 //   down arrive as WM_QUERYENDSESSION / WM_ENDSESSION at the window, which SDL 2.26 leaves to
-//   DefWindowProc. Both become the same request the frame loop reads. For the events after which
-//   Windows ends the process (close, logoff, shutdown) the handler waits until stop() has run, so
-//   that the card shuts down in order first.
+//   DefWindowProc. Both become the same request the frame loop reads. For the console events after
+//   which Windows ends the process (close, logoff, shutdown) the handler waits until stop() has
+//   run, so that the card shuts down in order first. WM_ENDSESSION comes on the main thread, inside
+//   the frame loop's own event pump, where nothing can wait for the shutdown; once the window has
+//   answered that the session ends, the system may end the process at any moment (Wine's wineboot
+//   ends it at once, with TerminateProcess and 0), so the card ends itself there the same way first
+//   (the request stays for the frame loop should that fail). Left to Wine 8.0, a process ended from
+//   outside whose renderer has loaded OpenGL (direct3d or opengl) and one of whose threads has
+//   already ended (the background's decoder ahead) did not go: its last threads left one by one and
+//   wineserver killed it half a second later with SIGKILL (exit status 137); ended from inside, it
+//   exits with 0.
 // - The card is a GUI program (no console window of its own when double-clicked). Started from a
 //   console it attaches to that console, so that Ctrl+C typed there reaches it, and, when its error
 //   output is not redirected, the one line it prints when no screen opens is seen there.
@@ -61,7 +69,10 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
       terminate_asked = true;
       return TRUE;
     case WM_ENDSESSION:
-      if (wparam) terminate_asked = true;
+      if (wparam) {
+        terminate_asked = true;
+        TerminateProcess(GetCurrentProcess(), 0);
+      }
       return 0;
     default:
       return CallWindowProcW(sdl_window_proc, window, message, wparam, lparam);

@@ -1,18 +1,23 @@
 // A card's own embedded data through start-up and the frame loop, on the headless platform: the
-// decoded blocks, the icon, the keyed flake and banner sprites, and the banner in every picture.
+// decoded blocks, the background (decoded ahead or in its place), the icon, the keyed flake and
+// banner sprites, and the banner in every picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
+#include <string>
 #include <tuple>
 #include <vector>
 
 #include "app/card.h"
 #include "runtime/image.h"
+#include "runtime/log.h"
 #include "runtime/modplug_settings.h"
 #include "runtime/music.h"
+#include "runtime/picture.h"
 #include "runtime/platform/headless_platform.h"
 #include "runtime/random.h"
 #include "runtime/sprite.h"
@@ -217,6 +222,103 @@ TEST(CardWithoutSound, EveryPictureShowsHolidays) {
     }
     ASSERT_EQ(happy, 0) << "picture " << p;
     ASSERT_EQ(holidays, 1) << "picture " << p;
+  }
+}
+
+// The background's picture is decoded on a thread of its own while the screen opens; where no
+// thread starts (none on the platform, as on the web page, or the system refuses one) it is decoded
+// in its place. Each way the card shows the same pixels, those of the picture file, and a damaged
+// picture fails the same way, with the same failures reported, the other sprites made and the
+// start-up going on.
+struct StartedBackground {
+  bool thread_before_screen = false;  // a thread asked for before the screen began
+  std::set<int> sprites;              // the card's sprites in the loop
+  platform::Texture background;
+  std::vector<std::string> messages;
+  int frames = 0;
+};
+
+StartedBackground start_card(const CardData& data, bool threads, bool thread_possible) {
+  StartedBackground out;
+  platform::HeadlessPlatform side;
+  side.display_modes = {{1920, 1080, 24, 4, 60}};
+  side.threads = threads;
+  side.thread_possible = thread_possible;
+  side.on_call = [&out](platform::HeadlessPlatform& s, const std::string& call) {
+    if (call != "dispatch" || s.dispatches != 2) return;
+    s.keys[1] = 1;
+    for (int n : {0, 1, 2, 3, 4, sprite_odd_word, sprite_even_word, sprite_banner, sprite_background})
+      if (sprite_find(n) != nullptr) out.sprites.insert(n);
+    if (s.textures.count(sprite_background)) out.background = s.textures.at(sprite_background);
+  };
+  platform::install(&side);
+  log_capture(&out.messages);
+  card_run(data);
+  log_capture(nullptr);
+  platform::install(nullptr);
+  out.frames = card_state().frame_counter;
+  const auto& c = side.calls;
+  out.thread_before_screen = std::find(c.begin(), c.end(), "thread_start") < std::find(c.begin(), c.end(), "screen_begin");
+  return out;
+}
+
+struct StartWay {
+  const char* name;
+  bool threads, thread_possible;
+  bool thread_before_screen;
+};
+const StartWay start_ways[] = {{"on a thread", true, true, true},
+                               {"no threads", false, true, false},
+                               {"thread refused", true, false, true}};
+
+TEST(CardBackground, IsThePicturesPixelsDecodedAheadOrInPlace) {
+  Image picture;
+  picture_register_j2k();
+  ASSERT_TRUE(picture_decode(read_file(COMMON_SET_DIR "/background.j2k"), picture));
+  picture_release();
+  for (const StartWay& w : start_ways) {
+    SCOPED_TRACE(w.name);
+    const StartedBackground run = start_card(card_data, w.threads, w.thread_possible);
+    EXPECT_EQ(run.thread_before_screen, w.thread_before_screen);
+    EXPECT_EQ(run.frames, 3);  // Escape, held from the second dispatch, is seen in pass 3
+    ASSERT_EQ(run.background.width, picture.width);
+    ASSERT_EQ(run.background.height, picture.height);
+    for (std::size_t i = 0; i < picture.rgb.size() / 3; ++i) {
+      const std::uint8_t* got = &run.background.rgba[i * 4];
+      ASSERT_EQ(std::vector<int>(got, got + 4),
+                (std::vector<int>{picture.rgb[i * 3], picture.rgb[i * 3 + 1], picture.rgb[i * 3 + 2], 255}))
+          << "pixel " << i;
+    }
+  }
+}
+
+TEST(CardBackground, DamagedFailsAlikeAheadOrInPlaceAndTheStartUpGoesOn) {
+  // The block's second pair of characters carries the picture's bytes 3 to 5: the end of the SIZ
+  // marker and the marker segment's length, which becomes 0 here (the characters keep their top
+  // four bits, which the decoder ignores).
+  std::vector<std::uint8_t> area(card_data.area.begin(), card_data.area.end());
+  const std::size_t at = card_data.background_block + 4;
+  ASSERT_LT(at + 4, area.size());
+  const auto unit = [&](std::size_t k) { return static_cast<unsigned>(area[at + k] | (area[at + k + 1] << 8)); };
+  const unsigned a = (unit(0) & 0xF000u) | 0x510u, b = unit(2) & 0xF000u;
+  ASSERT_NE(b, 0u);  // not a string's end
+  area[at] = static_cast<std::uint8_t>(a), area[at + 1] = static_cast<std::uint8_t>(a >> 8);
+  area[at + 2] = static_cast<std::uint8_t>(b), area[at + 3] = static_cast<std::uint8_t>(b >> 8);
+  CardData damaged = card_data;
+  damaged.area = area;
+
+  const StartedBackground in_place = start_card(damaged, false, true);
+  EXPECT_EQ(in_place.sprites, (std::set<int>{0, 1, 2, 3, 4, sprite_odd_word, sprite_even_word, sprite_banner}));
+  EXPECT_NE(std::find(in_place.messages.begin(), in_place.messages.end(), "picture: the decoder refused the data"),
+            in_place.messages.end())
+      << testing::PrintToString(in_place.messages);
+  for (const StartWay& w : start_ways) {
+    SCOPED_TRACE(w.name);
+    const StartedBackground run = start_card(damaged, w.threads, w.thread_possible);
+    EXPECT_EQ(run.thread_before_screen, w.thread_before_screen);
+    EXPECT_EQ(run.frames, 3);  // Escape, held from the second dispatch, is seen in pass 3
+    EXPECT_EQ(run.sprites, in_place.sprites);
+    EXPECT_EQ(run.messages, in_place.messages);
   }
 }
 

@@ -1,7 +1,9 @@
 // Running out of memory at each start-up step in turn, on the headless platform with the card's
-// own data (decode buffers, the background's picture, the unpacker, the music and its thread, the
-// tiles, the banner, the words): the object whose allocation failed stays absent, everything else
-// is made, the frame loop skips what is missing, shutdown runs completely and the card ends with 0.
+// own data (the thread that decodes the background's picture ahead, decode buffers, the picture,
+// the unpacker, the music and its thread, the tiles, the banner, the words): the object whose
+// allocation failed stays absent (a thread refused leaves its work to be done in its place),
+// everything else is made, the frame loop skips what is missing, shutdown runs completely and the
+// card ends with 0.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,7 +87,8 @@ TEST(StartupMemory, EachAllocationRefusedInTurnLeavesOnlyItsObjectAbsent) {
   std::set<std::string> services;
   for (const Seen& s : clean.requests) services.insert(s.service);
   ASSERT_TRUE(clean.music);
-  for (const char* s : {"memory", "picture", "packer", "music", "music thread", "sprite", "texture", "image", "font"})
+  for (const char* s : {"picture thread", "memory", "picture", "packer", "music", "music thread", "sprite", "texture",
+                        "image", "font"})
     EXPECT_TRUE(services.count(s)) << s;
 
   for (int k = 0; k < static_cast<int>(clean.requests.size()); ++k) {
@@ -101,7 +104,8 @@ TEST(StartupMemory, EachAllocationRefusedInTurnLeavesOnlyItsObjectAbsent) {
 
     std::set<int> expected = clean.sprites;
     if (step.service == "sprite" || step.service == "texture") expected.erase(step.object);
-    // The background's picture: its decoded pixels, or its sprite's.
+    // The background's picture: its decoded pixels, or its sprite's. Without the thread that
+    // decodes it ahead it is decoded in its place.
     if (step.service == "picture") expected.erase(sprite_background);
     // Without the background's decode buffer there is no picture; without either buffer no
     // module to unpack; without the unpacker's tables or the slot no music.

@@ -131,6 +131,29 @@ TEST_P(RoundTrip, WriterAndDecoderGiveThePayloadBack) {
   EXPECT_TRUE(zero_from(buffer, block.decoded_length));
 }
 
+// The copy made ahead of the decode: the same bytes, from a block that does not start the area, with
+// the cursor left where it was and no memory block taken.
+TEST_P(RoundTrip, ACopyGivesThePayloadAndLeavesTheCursorAndTheMemoryAlone) {
+  const std::size_t length = GetParam();
+  std::vector<std::uint8_t> payload(length);
+  for (std::size_t i = 0; i < length; ++i) payload[i] = static_cast<std::uint8_t>((i * 89 + 7) ^ (i >> 7));
+  std::vector<std::uint8_t> bytes = area_bytes({u"\u5616\u5632"});
+  const std::size_t label = bytes.size();
+  const DataBlock block = write_data_block(payload);
+  bytes.insert(bytes.end(), block.bytes.begin(), block.bytes.end());
+  const std::vector<std::uint8_t> next = area_bytes({u"\u5FFF\u5FFF"});
+  bytes.insert(bytes.end(), next.begin(), next.end());
+  const HeapArea area(bytes);
+  data_set_area(area.span());
+  data_restore(2);
+  int requests = 0;
+  memory_set_allocation_hook([&](const AllocationRequest&) { return ++requests, true; });
+  EXPECT_EQ(data_block_copy(label, static_cast<int>(length)), payload);
+  memory_set_allocation_hook({});
+  EXPECT_EQ(data_cursor(), 2u);
+  EXPECT_EQ(requests, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(, RoundTrip, ::testing::Values(1, 2, 3, 4, 102, 103, 10197, 3113, 19998),
                          [](const auto& info) { return "bytes_" + std::to_string(info.param); });
 

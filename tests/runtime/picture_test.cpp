@@ -2,7 +2,8 @@
 // files written byte by byte (every depth SDL's reader takes, RLE4 and RLE8 included), JPEG 2000
 // codestreams encoded losslessly with OpenJPEG, PNG files written with libpng. Each fixture has a
 // distinct top-left and bottom-right pixel. Every input sits in a heap block of its exact size, so
-// AddressSanitizer catches a decoder reading past `length`.
+// AddressSanitizer catches a decoder reading past `length`. The same files decoded ahead on a thread
+// of their own give what the decode in place gives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "headless_screen.h"
@@ -374,6 +377,154 @@ TEST(PictureLoadMemory, AGreyCodestreamIsRefused) {
   EXPECT_EQ(sprite_load_memory(1000, grey.data(), static_cast<int>(grey.size())), 0);
   EXPECT_EQ(log.messages, std::vector<std::string>{"picture: the decoder refused the data"});
   picture_release();
+}
+
+// The same file loaded with its picture decoded ahead (or the decode ahead asked for where no
+// thread starts) gives what the load in place gives: the result, the sprite's pixels, the failures
+// in their order, and every allocation request, refused or not, in its place.
+enum class Way { in_place, ahead, no_threads, thread_refused, thread_without_memory };
+
+struct Loaded {
+  int result = -1;
+  Bytes pixels;  // the sprite's, empty without one
+  std::vector<std::string> messages;
+  std::vector<std::string> requests;  // the services asked, "picture thread" left out
+  long thread_starts = 0;
+  long thread_joins = 0;
+};
+
+// Loads `loaded` after asking for `hinted` to be decoded ahead (unless in place), with the memory
+// service refusing the requests of `refused_service`.
+Loaded load_by(Way way, const Bytes& hinted, const Bytes& loaded, const std::string& refused_service) {
+  Loaded out;
+  HeadlessScreen screen;
+  screen.side.threads = way != Way::no_threads;
+  screen.side.thread_possible = way != Way::thread_refused;
+  picture_register_bmp();
+  picture_register_j2k();
+  picture_register_png();
+  memory_set_allocation_hook([&](const AllocationRequest& r) {
+    if (std::string(r.service) == "picture thread") return way != Way::thread_without_memory;
+    out.requests.emplace_back(r.service);
+    return r.service != refused_service;
+  });
+  {
+    LogCapture log;
+    if (way != Way::in_place) picture_decode_ahead(hinted);
+    auto block = std::make_unique<std::uint8_t[]>(loaded.size());
+    std::memcpy(block.get(), loaded.data(), loaded.size());
+    out.result = sprite_load_memory(1000, block.get(), static_cast<int>(loaded.size()));
+    out.messages = log.messages;
+  }
+  memory_set_allocation_hook({});
+  if (const Sprite* s = sprite_find(1000))
+    out.pixels.assign(s->pixels, s->pixels + static_cast<std::size_t>(s->width) * s->height * 4);
+  const auto& calls = screen.side.calls;
+  out.thread_starts = std::count(calls.begin(), calls.end(), "thread_start");
+  out.thread_joins = std::count(calls.begin(), calls.end(), "thread_join");
+  picture_release();
+  return out;
+}
+
+void expect_same(const Loaded& got, const Loaded& want) {
+  EXPECT_EQ(got.result, want.result);
+  EXPECT_EQ(got.pixels, want.pixels);
+  EXPECT_EQ(got.messages, want.messages);
+  EXPECT_EQ(got.requests, want.requests);
+}
+
+TEST(PictureAhead, GivesWhatTheDecodeInPlaceGivesForEveryFileGoodOrDamaged) {
+  struct File {
+    std::string name;
+    Bytes bytes;
+    bool good;
+  };
+  std::vector<File> files;
+  for (const Case& c : kCases) {
+    Bytes file = c.make();
+    files.push_back({std::string(c.name) + " half", Bytes(file.begin(), file.begin() + static_cast<long>(file.size() / 2)), false});
+    Bytes damaged = file;
+    damaged[c.damage_at] = c.damage;
+    files.push_back({std::string(c.name) + " damaged", damaged, false});
+    files.push_back({c.name, std::move(file), true});
+  }
+  files.push_back({"j2k grey", j2k(1, 8), false});
+  files.push_back({"j2k 16384 square", with_be32(j2k(3, 8), {8, 12, 24, 28}, 16384), false});
+  files.push_back({"text", Bytes(64, 'x'), false});
+  const struct {
+    Way way;
+    const char* name;
+    long thread_starts, thread_joins;
+  } ways[] = {{Way::ahead, "ahead", 1, 1},
+              {Way::no_threads, "no threads", 0, 0},
+              {Way::thread_refused, "thread refused", 1, 0},
+              {Way::thread_without_memory, "no memory for the thread", 0, 0}};
+  for (const File& f : files) {
+    // Refused: nothing, the decoded pixels (JPEG 2000 and BMP), PNG's, the sprite's.
+    for (const std::string refused : {"", "picture", "image", "sprite"}) {
+      SCOPED_TRACE(f.name + ", refused: " + refused);
+      const Loaded in_place = load_by(Way::in_place, f.bytes, f.bytes, refused);
+      ASSERT_EQ(in_place.thread_starts, 0);
+      if (refused.empty()) {
+        ASSERT_EQ(in_place.result, f.good ? 1 : 0);
+      }
+      for (const auto& w : ways) {
+        SCOPED_TRACE(w.name);
+        const Loaded got = load_by(w.way, f.bytes, f.bytes, refused);
+        expect_same(got, in_place);
+        EXPECT_EQ(got.thread_starts, w.thread_starts);
+        EXPECT_EQ(got.thread_joins, w.thread_joins);
+      }
+    }
+  }
+}
+
+// Which thread decodes, and how often: a decoder of its own that takes every file and gives a 1 x 1
+// picture of the file's first byte.
+struct DecodeCount {
+  int decodes = 0;
+  bool off_the_main_thread = false;
+};
+DecodeCount counted;
+const std::thread::id main_thread = std::this_thread::get_id();
+
+PictureDecoder counting_decoder() {
+  return {[](std::span<const std::uint8_t>) { return true; },
+          [](std::span<const std::uint8_t> data, Image& out) {
+            ++counted.decodes;
+            counted.off_the_main_thread |= std::this_thread::get_id() != main_thread;
+            out.width = out.height = 1;
+            out.rgb.assign(3, data[0]);
+            return true;
+          }};
+}
+
+TEST(PictureAhead, TheFileIsDecodedOnceOnItsThreadAndTheLoadTakesThatPicture) {
+  for (const bool threads : {true, false}) {
+    SCOPED_TRACE(threads ? "threads" : "no threads");
+    HeadlessScreen screen;
+    screen.side.threads = threads;
+    picture_register(counting_decoder());
+    counted = {};
+    const Bytes file = {77, 1, 2};
+    picture_decode_ahead(file);
+    ASSERT_EQ(sprite_load_memory(1000, file.data(), static_cast<int>(file.size())), 1);
+    EXPECT_EQ(counted.decodes, 1);
+    EXPECT_EQ(counted.off_the_main_thread, threads);
+    ASSERT_NE(sprite_find(1000), nullptr);
+    EXPECT_EQ(sprite_find(1000)->pixels[0], 77);
+    picture_release();
+  }
+}
+
+TEST(PictureAhead, OtherBytesThanThoseDecodedAheadAreDecodedInPlace) {
+  const Bytes hinted = j2k(3, 8), loaded = png(2, 8);
+  const Loaded in_place = load_by(Way::in_place, loaded, loaded, "");
+  const Loaded got = load_by(Way::ahead, hinted, loaded, "");
+  ASSERT_EQ(in_place.result, 1);
+  expect_same(got, in_place);
+  // The decode ahead went with that load: the thread was waited for there, not at the release.
+  EXPECT_EQ(got.thread_joins, 1);
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "runtime/platform/startup_heap.h"
@@ -83,7 +85,10 @@ struct RefusalCase {
 
 const RefusalCase refusal_cases[] = {
     {"every option taken", false, HeapOption::mmap_threshold, true,
-     {HeapOption::mmap_threshold, HeapOption::trim_threshold, HeapOption::trim_threshold}},
+     {HeapOption::mmap_threshold, HeapOption::trim_threshold, HeapOption::arena_max}},
+    // One heap for every thread is a matter of memory only: the start-up's rule stands without it.
+    {"one heap refused", true, HeapOption::arena_max, true,
+     {HeapOption::mmap_threshold, HeapOption::trim_threshold, HeapOption::arena_max}},
     // 32-bit glibc before 2.35, or AddressSanitizer's allocator: the mmap threshold is refused,
     // and the trim threshold, which would switch glibc's own thresholds off for the run, is never set.
     {"mmap threshold refused", true, HeapOption::mmap_threshold, false, {HeapOption::mmap_threshold}},
@@ -109,9 +114,10 @@ TEST(StartupHeap, ARefusedOptionStopsEverythingAfterIt) {
     std::vector<HeapOption> options;
     for (const SetCall& s : set_calls) options.push_back(s.option);
     EXPECT_EQ(options, c.options);
-    // After the start-up free memory at the top goes back beyond glibc's default, 128 KiB.
+    // The heap keeps free memory at its top up to twice its mmap threshold, for the whole run.
     if (c.kept) {
-      EXPECT_EQ(set_calls.back().value, 128 << 10);
+      ASSERT_GE(set_calls.size(), 2u);
+      EXPECT_EQ(set_calls[1].value, 2 * set_calls[0].value);
     }
   }
   refusing = false;
@@ -159,6 +165,30 @@ TEST(StartupHeap, APopulatedHeapGivesTheNextBlockWithoutAFaultAPage) {
   // Unpopulated, each of the block's pages faults once when first written.
   const std::size_t pages = bytes / page_size;
   EXPECT_LT(faults, static_cast<long>(pages / 16)) << faults << " faults for " << pages << " pages";
+}
+
+// A block a thread frees during the start-up is where the main thread's next block of that size
+// goes (give or take the small blocks made meanwhile): one heap for every thread. In a heap of the
+// thread's own it would stay there, beside the main thread's.
+TEST(StartupHeap, WhatAThreadFreesIsTheMainThreadsNextBlock) {
+  StartupHeap heap;
+  heap.begin();
+  if (!heap.kept()) GTEST_SKIP() << "this allocator takes no thresholds (a sanitizer's, or not glibc)";
+  constexpr std::size_t bytes = 4 << 20;  // below the start-up's mmap threshold
+  std::uintptr_t at = 0;
+  std::thread worker([&at] {
+    void* block = std::malloc(bytes);
+    if (block != nullptr) std::memset(block, 1, bytes);
+    at = reinterpret_cast<std::uintptr_t>(block);
+    std::free(block);
+  });
+  worker.join();
+  void* next = std::malloc(bytes);
+  const auto next_at = reinterpret_cast<std::uintptr_t>(next);
+  std::free(next);
+  heap.end();
+  ASSERT_NE(at, 0u);
+  EXPECT_LT(next_at > at ? next_at - at : at - next_at, bytes) << std::hex << at << " freed, then " << next_at;
 }
 
 }  // namespace

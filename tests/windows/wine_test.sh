@@ -10,8 +10,8 @@
 #   rendering byte for byte for 10 s; Escape held ends the card within $exit_bound_s s, with less than
 #   3 s of sound after the key, exit 0 and nothing on stderr;
 # - at a text dpi of 144 the word is drawn at 144 dpi;
-# - at the session's end (wineboot --end-session) the card answers and is gone within $exit_bound_s s
-#   with exit 0;
+# - at the session's end (wineboot --end-session) the card answers and ends itself within
+#   $exit_bound_s s with exit 0;
 # - a run without a display for Wine ends with exit 0 and one line on stderr.
 # Wine is slow here (seconds to the first picture, 12 to 65 frames per second): every step waits for
 # its condition with a generous bound, and nothing checks speed; only the card's exit after Escape or
@@ -209,16 +209,17 @@ if [ "$(cat "$work/dpi.shot_rc")" = 0 ]; then pass "144 dpi: $(head -n 1 "$work/
 else fail "144 dpi: $(head -n 1 "$work/dpi.words" 2>/dev/null)"; fi
 
 # 4. The session ends (wineboot --end-session sends WM_QUERYENDSESSION and WM_ENDSESSION): the card
-# answers both and is gone within seconds, with exit 0. Wine's wineboot itself ends a process still
-# running once its windows have answered WM_ENDSESSION (TerminateProcess with 0), so this shows the
-# answers, not the card's own orderly shutdown.
+# answers and ends itself within seconds, with exit 0. Wine's wineboot ends a process still running
+# once its windows have answered WM_ENDSESSION (TerminateProcess with 0) and says so in its trace;
+# the card ends itself when WM_ENDSESSION comes, so wineboot never has to (left to wineboot, a card
+# one of whose threads had ended was killed by wineserver, exit 137).
 cat >"$work/logoff.sh" <<'INNER'
 set -u
 exe=$1; work=$2
 wine "$exe" 2>"$work/logoff.err" & pid=$!
 for _ in $(seq 120); do xdotool search --name "Merry Christmas" >/dev/null 2>&1 && break; sleep 0.5; done
 start_ns=$(date +%s%N)
-wine wineboot --end-session >/dev/null 2>&1
+WINEDEBUG=+wineboot wine wineboot --end-session >/dev/null 2>"$work/wineboot.trace"
 for _ in $(seq $((exit_bound_s * 10))); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 echo "$((($(date +%s%N) - start_ns) / 1000000))" > "$work/logoff.took"
 if kill -0 $pid 2>/dev/null; then echo "still running $exit_bound_s s after the session's end" > "$work/logoff.rc"; kill $pid; wait $pid
@@ -226,9 +227,14 @@ else wait $pid; echo $? > "$work/logoff.rc"; fi
 wineserver -k 2>/dev/null
 INNER
 bash "$xvfb_run" "-screen 0 1366x768x24 -noreset" bash "$work/logoff.sh" "$out/snowcard-b.exe" "$work"
-if [ "$(cat "$work/logoff.rc")" = 0 ] && [ ! -s "$work/logoff.err" ]; then
-  pass "session's end: exit 0 after $(cat "$work/logoff.took") ms"
-else fail "session's end: rc=$(cat "$work/logoff.rc") after $(cat "$work/logoff.took") ms, stderr: $(head -c 400 "$work/logoff.err")"; fi
+# The trace is read only where it shows the answers to WM_QUERYENDSESSION.
+answers=$(grep -c 'received response WM_QUERYENDSESSION' "$work/wineboot.trace")
+ended_by_wineboot=$(grep -c 'terminating process' "$work/wineboot.trace")
+if [ "$(cat "$work/logoff.rc")" = 0 ] && [ ! -s "$work/logoff.err" ] && [ "$answers" -gt 0 ] &&
+   [ "$ended_by_wineboot" -eq 0 ]; then
+  pass "session's end: exit 0 after $(cat "$work/logoff.took") ms, the card ended itself"
+else fail "session's end: rc=$(cat "$work/logoff.rc") after $(cat "$work/logoff.took") ms, $answers answers traced," \
+  "ended by wineboot: $ended_by_wineboot, stderr: $(head -c 400 "$work/logoff.err")"; fi
 
 # 5. No display for Wine: the card cannot open its screen.
 env -u DISPLAY -u WAYLAND_DISPLAY wine "$out/snowcard-a.exe" 2>"$work/nodisp.err" >"$work/nodisp.out"; rc=$?
