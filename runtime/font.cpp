@@ -87,8 +87,12 @@ int ceil_pixels(FT_Pos v) { return static_cast<int>((v + 63) >> 6); }
 int font_load(int font, const std::string& name, int size) {
   fonts.erase(font);
   if (!services_up()) return 0;
-  const double dpi = platform::current().text_dpi() * platform::current().render_scale();
-  const double em = std::floor(size * dpi / 72.0 + 0.5);
+  // The em is whole screen pixels at the text dpi, as on a screen of one device pixel each, and then
+  // that em in device pixels: so the word keeps the proportions, and the room, it has at scale 1.
+  // (Rounded once from points straight to device pixels, 50 points at 1.4625 took an em of 97
+  // where 67 screen pixels make 98, and each later glyph drifted left of its scaled place.)
+  const double screen_em = std::floor(size * platform::current().text_dpi() / 72.0 + 0.5);
+  const double em = std::floor(screen_em * platform::current().render_scale() + 0.5);
   if (!(em >= 1.0 && em <= 4096.0)) return 0;
   platform::FontFace found;
   if (!platform::current().font_find(name, found)) {

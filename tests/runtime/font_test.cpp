@@ -96,11 +96,12 @@ int differing_pixels(const TextCoverage& line, const Glyph& h) {
 struct EmCase {
   double dpi;
   double scale;  // the platform's device pixels per screen pixel
-  int em;        // round-half-up(50 x dpi x scale / 72)
+  int em;        // round-half-up(round-half-up(50 x dpi / 72) x scale)
 };
 
 TEST_F(FontTest, FiftyPointsTakeTheEmHeightOfTheDesktopsTextDpiInDevicePixels) {
-  const EmCase cases[] = {{96, 1, 67}, {120, 1, 83}, {144, 1, 100}, {72, 1, 50}, {96, 2, 133}, {96, 3, 200}};
+  const EmCase cases[] = {{96, 1, 67}, {120, 1, 83}, {144, 1, 100}, {72, 1, 50}, {96, 2, 134}, {96, 3, 201},
+                          {96, 1.4625, 98}, {96, 1.95, 131}};
   int previous_rows = 0;
   for (const EmCase& c : cases) {
     SCOPED_TRACE("dpi " + std::to_string(c.dpi) + " at scale " + std::to_string(c.scale));

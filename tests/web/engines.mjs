@@ -2,11 +2,13 @@
 // puppeteer-core over WebDriver BiDi) and WebKitGTK (its WebKitWebDriver, the engine family of
 // Safari, driven over W3C WebDriver). Both run on an X server (tests/xvfb_run.sh): headless
 // Firefox offers no WebGL here, and WebKitGTK's browser needs a display. Nothing is downloaded.
-// In each: the page opens from file:// to "Open the card"; a click away from the button opens the
-// card and its audio runs (the PCM the card hands to WebAudio, tapped, grows); with the music held
-// so that its row stands, the background centred and exact where uncovered, the banner exact and
-// the row's word drawn (the native checkers do the pixel work, at the screenshot's size); the card
-// ends by itself after exactly 1920 frames with "Play again"; no error on the console.
+// In each: the page opens from file:// to "Open the card" over the card's first picture (pixels);
+// a click away from the button opens the card and its audio runs (the PCM the card hands to
+// WebAudio, tapped, grows); with the music held so that its row stands, the background centred
+// and exact where uncovered, the banner exact and the row's word drawn (the native checkers do the
+// pixel work, at the screenshot's size); the window turned to portrait mid-run, picture and banner
+// at their new places; the card ends by itself after exactly 1920 frames with "Play again"; no
+// error on the console, and in Firefox no request but the page.
 // Usage: node engines.mjs --page A.html --banner A.png --background PNG --checks DIR --work DIR
 //        [--engines firefox,webkit]
 import fs from 'node:fs';
@@ -54,6 +56,8 @@ async function firefox() {
   const problems = [];
   page.on('console', (m) => { if (m.type() === 'error') problems.push(`console error: ${m.text()}`); });
   page.on('pageerror', (e) => problems.push(`uncaught: ${e.message}`));
+  const requests = [];
+  page.on('request', (r) => { if (r.url() !== url && !r.url().startsWith('data:')) requests.push(r.url()); });
   await page.setViewport({ width: 1366, height: 768 });
   await page.evaluateOnNewDocument(watch);
   await page.evaluateOnNewDocument(() => {
@@ -65,8 +69,11 @@ async function firefox() {
     goto: (u) => page.goto(u),
     run: (source) => page.evaluate(`(${source})()`),
     click: (x, y) => page.mouse.click(x, y),
+    resize: (width, height) => page.setViewport({ width, height }),
+    turns: true,
     screenshot: (file) => page.screenshot({ path: file, type: 'png' }),
     problems: async () => [...problems, ...await page.evaluate(() => window.pageErrors || [])],
+    requests: () => requests,
     close: () => browser.close(),
   };
 }
@@ -98,11 +105,16 @@ async function webkit() {
   await wd('POST', `${s}/window/rect`, { width: 1366, height: 768 });
   return {
     name: `WebKitGTK ${session.capabilities.browserVersion}`,
-    goto: async (u) => { await wd('POST', `${s}/url`, { url: u }); await wd('POST', `${s}/execute/sync`, { script: watch, args: [] }); },
+    goto: async (u) => {
+      await wd('POST', `${s}/url`, { url: u });
+      await wd('POST', `${s}/execute/sync`, { script: watch, args: [] });
+    },
     run: (source) => wd('POST', `${s}/execute/sync`, { script: `return (${source})();`, args: [] }),
     click: (x, y) => wd('POST', `${s}/actions`, { actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' },
       actions: [{ type: 'pointerMove', x, y, origin: 'viewport' }, { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }] }] }),
     screenshot: async (file) => fs.writeFileSync(file, Buffer.from(await wd('GET', `${s}/screenshot`), 'base64')),
+    resize: (width, height) => wd('POST', `${s}/window/rect`, { width, height }),
+    turns: false,
     problems: async () => wd('POST', `${s}/execute/sync`, { script: 'return window.pageErrors || [];', args: [] }),
     close: async () => { try { await wd('DELETE', s); } finally { driver.kill(); } },
   };
@@ -114,6 +126,12 @@ function run_check(tool, argv) {
   } catch (e) {
     return { ok: false, out: `${e.stdout || ''}${e.stderr || ''}`.trim().split('\n')[0] };
   }
+}
+
+// A PNG file's width and height, as the checkers take them.
+function png_size(file) {
+  const png = fs.readFileSync(file);
+  return [String(png.readUInt32BE(16)), String(png.readUInt32BE(20))];
 }
 
 // Polls `source` (a function's text, run in the page) until it returns true, for up to `ms`.
@@ -133,6 +151,13 @@ async function drive(b) {
   if (!check(await until(b, '() => !!window.snowcardPage && snowcardPage.state === "ready"', 60000),
     `${tag}: the page opens to its prompt (${Date.now() - started} ms)`)) return;
   check(await b.run('() => document.getElementById("prompt").innerText.trim()') === 'Open the card', `${tag}: the prompt says "Open the card"`);
+  // Under the prompt, the card's first picture: the background alone. The prompt with its shadow
+  // covers about 5% of the picture at 1366 x 768, so at least 90% of it (and of the black around
+  // it) must be exact.
+  const waiting = path.join(args.work, `${tag.split(' ')[0].toLowerCase()}-waiting.png`);
+  await b.screenshot(waiting);
+  const under = run_check('background_check', [waiting, args.background, ...png_size(waiting), '90', 'alone']);
+  check(under.ok, `${tag}: the first picture shows under the prompt: ${under.out}`);
   // Away from the button, near the top left corner.
   await b.click(30, 30);
   if (!check(await until(b, '() => snowcardPage.state === "running" && Module._snowcard_frames() >= 200', 120000),
@@ -152,8 +177,7 @@ async function drive(b) {
   await b.screenshot(shot);
   const row_after = await b.run('() => Module._snowcard_row()');
   await b.run('() => { Module._snowcard_visible(1); return true; }');
-  const png = fs.readFileSync(shot);
-  const size = [String(png.readUInt32BE(16)), String(png.readUInt32BE(20))];
+  const size = png_size(shot);
   const css = await b.run('() => [innerWidth * devicePixelRatio, innerHeight * devicePixelRatio].map(Math.round).join("x")');
   check(css === size.join('x'), `${tag}: the screenshot (${size.join('x')}) is the page's window in device pixels (${css})`);
   const bg = run_check('background_check', [shot, args.background, ...size, '70']);
@@ -162,12 +186,48 @@ async function drive(b) {
   check(banner.ok, `${tag}: banner exact: ${banner.out}`);
   const word = run_check('words_check', [shot, ...size, '96', row % 2 ? 'happy' : 'holidays', 'carried']);
   check(row === row_after && word.ok, `${tag}: the word of row ${row} is drawn: ${word.out}`);
+  // The window turned mid-run, from landscape to portrait (both larger than the picture, so that
+  // a card pixel stays a CSS pixel): ten frames on, picture and banner at their new places.
+  // NOTE: not in WebKitGTK yet. There the canvas takes the new size but the card's frames stay
+  // black: the WebGL viewport is left at the old size (1366 x 730 read back after the turn, in a
+  // canvas of 820 x 962), while Chromium and Firefox follow.
+  if (!b.turns) return finish(b, tag);
+  await b.resize(820, 1000);
+  await until(b, '() => innerHeight > innerWidth', 10000);
+  const turned_at = await b.run('() => Module._snowcard_frames()');
+  await until(b, `() => Module._snowcard_frames() >= ${turned_at + 10}`, 10000);
+  await b.run('() => { Module._snowcard_visible(0); return true; }');
+  const turned = path.join(args.work, `${tag.split(' ')[0].toLowerCase()}-turned.png`);
+  await b.screenshot(turned);
+  await b.run('() => { Module._snowcard_visible(1); return true; }');
+  const turned_size = png_size(turned);
+  const canvas = await b.run('() => { const c = document.querySelector("canvas"); return `${c.width}x${c.height}`; }');
+  check(canvas === turned_size.join('x') && Number(turned_size[1]) > Number(turned_size[0]),
+    `${tag}: turned to portrait at frame ${turned_at}, the canvas is ${canvas} (the window ${turned_size.join('x')})`);
+  const turned_bg = run_check('background_check', [turned, args.background, ...turned_size, '70']);
+  check(turned_bg.ok, `${tag}: turned, the background centred and exact where uncovered: ${turned_bg.out}`);
+  const turned_banner = run_check('banner_check', [turned, args.banner, ...turned_size]);
+  check(turned_banner.ok, `${tag}: turned, the banner exact: ${turned_banner.out}`);
+  await finish(b, tag);
+}
+
+// The card's end, and what the whole run left on the console and asked of the network.
+async function finish(b, tag) {
   if (!check(await until(b, '() => snowcardPage.state === "ended"', 240000), `${tag}: the card ends by itself`)) return;
   const frames = await b.run('() => Module._snowcard_frames()');
   check(frames === 1920, `${tag}: after ${frames} frames (1920 expected)`);
   check(await b.run('() => document.getElementById("prompt").innerText.trim()') === 'Play again', `${tag}: "Play again" is offered`);
   const problems = await b.problems();
   check(problems.length === 0, `${tag}: no console error: ${problems.slice(0, 3).join('; ')}`);
+  // Every request besides the page that the driver saw, and every fetch the engine's resource
+  // timing records (its data: URLs aside). Firefox shows both for a request to the network (not
+  // for one to a file: URL, which the Chromium runs catch); WebKitGTK's WebDriver shows no
+  // requests, and its resource timing recorded none even for a planted image from the network,
+  // so it is not asked.
+  if (!b.requests) return;
+  const fetched = [...await b.run(`() => performance.getEntriesByType('resource').map((e) => e.name)
+    .filter((u) => !u.startsWith('data:'))`), ...b.requests()];
+  check(fetched.length === 0, `${tag}: no request but the page: ${fetched.slice(0, 3).join('; ')}`);
 }
 
 for (const engine of engines) {

@@ -436,34 +436,42 @@ const phone_insets = (width, height) => (width < height ? { top: 47, bottom: 34,
   : { top: 0, bottom: 21, left: 47, right: 47 });
 
 // The card's screen on a phone at ratio 3, in card pixels and the device pixels each takes: the
-// picture across the width in portrait, down the height in landscape; and whether the word is
-// checked whole there.
-// NOTE: in portrait (1.4625) "Holidays !!!", rasterised at an em of 97 device pixels, runs past its
-// sprite's 454: its last "!" is cut (seen in the shots), so the word is not checked there yet.
+// picture across the width in portrait, down the height in landscape.
 const phone_layouts = {
-  '390x844': { card: [800, 1731], scale: 1.4625, word: false },
-  '844x390': { card: [1298, 600], scale: 1.95, word: true },
+  '390x844': { card: [800, 1731], scale: 1.4625 },
+  '844x390': { card: [1298, 600], scale: 1.95 },
 };
 
-// A shot while the card runs, the music held (as in viewport_run) so that the row stands: the
-// background exact where uncovered and the banner exact, both scaled by the card pixel, and, where
-// the layout says so, the word of the row whole (scaled_check; its tolerance, measured at these
+// Shots while the card runs, the music held (as in viewport_run) so that the row stands: the
+// background exact where uncovered and the banner exact, both scaled by the card pixel, and each
+// of the two words whole in a row of its own (scaled_check; its tolerance, measured at these
 // scales: 3 per channel).
 async function scaled_shot_checks(page, card, tag, name, layout) {
   const size = [`${layout.card[0]}`, `${layout.card[1]}`, `${layout.scale}`];
-  await page.evaluate(() => Module._snowcard_visible(0));
-  await animation_frames(page, 2);
-  const row_before = await row(page);
-  const shot = path.join(args.work, `${card.name}-${name}.png`);
-  await page.screenshot({ path: shot, type: 'png' });
-  const row_after = await row(page);
-  await page.evaluate(() => Module._snowcard_visible(1));
-  const pictures = run_check('scaled_check', ['picture', shot, args.background, card.banner, ...size, '70']);
-  check(pictures.ok, `${tag}: background and banner scaled by the card pixel: ${pictures.out.split('\n')[0]}`);
-  if (!layout.word) return;
-  const word = run_check('scaled_check', ['word', shot, ...size, row_before % 2 ? 'happy' : 'holidays']);
-  check(row_before === row_after && word.ok,
-    `${tag}: the word of row ${row_before} (${row_after} after the shot) is whole: ${word.out.split('\n')[0]}`);
+  const words = new Set();
+  for (let shots = 0; words.size < 2 && shots < 6; shots++) {
+    await page.evaluate(() => Module._snowcard_visible(0));
+    await animation_frames(page, 2);
+    const row_before = await row(page);
+    const which = row_before % 2 ? 'happy' : 'holidays';
+    if (!words.has(which)) {
+      const shot = path.join(args.work, `${card.name}-${name}-${which}.png`);
+      await page.screenshot({ path: shot, type: 'png' });
+      const row_after = await row(page);
+      if (words.size === 0) {
+        const pictures = run_check('scaled_check', ['picture', shot, args.background, card.banner, ...size, '70']);
+        check(pictures.ok, `${tag}: background and banner scaled by the card pixel: ${pictures.out.split('\n')[0]}`);
+      }
+      const word = run_check('scaled_check', ['word', shot, ...size, which]);
+      check(row_before === row_after && word.ok,
+        `${tag}: the word of row ${row_before} (${row_after} after the shot) is whole: ${word.out.split('\n')[0]}`);
+      words.add(which);
+    }
+    await page.evaluate(() => Module._snowcard_visible(1));
+    await page.waitForFunction((r) => Module._snowcard_row() !== r, { timeout: 10000, polling: 'raf' }, row_before)
+      .catch(() => {});
+  }
+  check(words.size === 2, `${tag}: both words shot (${[...words].join(', ')})`);
 }
 
 async function phone_run(browser, card, width, height) {
