@@ -188,9 +188,10 @@ async function drive(b) {
   check(row === row_after && word.ok, `${tag}: the word of row ${row} is drawn: ${word.out}`);
   // The window turned mid-run, from landscape to portrait (both larger than the picture, so that
   // a card pixel stays a CSS pixel): ten frames on, picture and banner at their new places.
-  // NOTE: not in WebKitGTK yet. There the canvas takes the new size but the card's frames stay
-  // black: the WebGL viewport is left at the old size (1366 x 730 read back after the turn, in a
-  // canvas of 820 x 962), while Chromium and Firefox follow.
+  // Not in WebKitGTK: there WebDriver's window resize takes the focus from the page (a blur before
+  // the resize, measured; with no window manager on the X server nothing gives it back, a click
+  // neither), and a card without the focus draws nothing, so its frames stay black. Resized in
+  // full screen, the page leaves full screen first (WebDriver's rule), which ends the card.
   if (!b.turns) return finish(b, tag);
   await b.resize(820, 1000);
   await until(b, '() => innerHeight > innerWidth', 10000);
