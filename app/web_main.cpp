@@ -4,11 +4,16 @@
 // The person's click, tap or key (the only moment a page may start sound and full screen) starts
 // the page's sound and asks for full screen; once the browser has answered, the card starts anew
 // at the window's new size and runs one pass per animation frame, so the browser paces it. At its
-// end the page keeps the last picture under "Play again". The page's part is
-// runtime/platform/web_page.html; the page's controls are the system part's (system.h).
+// end the page keeps the last picture under "Play again". The card is the one a maker wrote into
+// the page's slot, or else the data area compiled into the program. The page's part is
+// runtime/platform/web_page.html; the page's controls and its slot are the system part's (system.h).
 #include <emscripten.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "app/card.h"
+#include "assets/card_slot.h"
 #include "runtime/music.h"
 #include "runtime/random.h"
 #include "runtime/platform/sdl_platform.h"
@@ -20,6 +25,8 @@ extern const CardData card_data;
 
 namespace {
 
+std::vector<std::uint8_t> slot;  // the page's slot, decoded; `card` may point into it
+CardData card;
 bool started = false;  // a card run has started and not yet shut down
 bool running = false;  // its frames are being drawn
 
@@ -42,7 +49,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void snowcard_open() {
   started = false;
   platform::system::audio_allow(true);
   platform::system::end_request(false);
-  if (!card_start(card_data)) {
+  if (!card_start(card)) {
     EM_ASM({ snowcardPage.failed(); });
     return;
   }
@@ -82,7 +89,8 @@ int main() {
   platform::install(&side);
   // The first picture, silent: no sound may start before the person's gesture.
   platform::system::audio_allow(false);
-  started = card_start(card_data);
+  card = page_card_data(platform::system::page_card_text(), slot, card_data);
+  started = card_start(card);
   if (started) {
     screen_flip();
     EM_ASM({ snowcardPage.ready(); });

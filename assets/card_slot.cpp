@@ -138,3 +138,89 @@ CardData program_card_data(std::span<const std::uint8_t> slot, const CardData& c
   if (slot.size() > program_slot_marker_size) card_slot_read(slot.subspan(program_slot_marker_size), data, why);
   return data;
 }
+
+namespace {
+
+constexpr char text_digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int text_digit_value(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+// A character as a message names it: itself where it prints, else its code.
+std::string named(char c) {
+  const auto code = static_cast<unsigned char>(c);
+  if (code > ' ' && code < 0x7F) return std::string("'") + c + "'";
+  return "code " + std::to_string(code);
+}
+
+}  // namespace
+
+std::string card_slot_text(std::span<const std::uint8_t> bytes) {
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+    std::uint32_t group = static_cast<std::uint32_t>(bytes[i]) << 16;
+    if (n > 1) group |= static_cast<std::uint32_t>(bytes[i + 1]) << 8;
+    if (n > 2) group |= bytes[i + 2];
+    for (std::size_t k = 0; k < 4; ++k) out += k <= n ? text_digits[(group >> (18 - 6 * k)) & 63] : '=';
+  }
+  return out;
+}
+
+bool card_slot_from_text(std::string_view text, std::vector<std::uint8_t>& bytes, std::string& why) {
+  std::vector<std::uint8_t> out;
+  out.reserve(text.size() / 4 * 3);
+  std::uint32_t group = 0;
+  int digits = 0;  // in the group so far, its '=' counted
+  int padding = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+    int value = 0;
+    if (c == '=') {
+      // Only a group's third and fourth places can be padding.
+      if (digits < 2) {
+        why = "the slot text has a '=' at character " + std::to_string(i) + ", inside a group of four";
+        return false;
+      }
+      ++padding;
+    } else if ((value = text_digit_value(c)) < 0 || padding > 0) {
+      why = "the slot text has " + named(c) + " at character " + std::to_string(i) +
+            (value < 0 ? ", not a base64 digit" : ", after its end ('=')");
+      return false;
+    }
+    group = group << 6 | static_cast<std::uint32_t>(value);
+    if (++digits < 4) continue;
+    const int count = 3 - padding;
+    if ((group & ((1u << (8 * padding)) - 1)) != 0) {
+      why = "the slot text's last group has bits set beyond its " + std::to_string(count) + " bytes";
+      return false;
+    }
+    for (int k = 0; k < count; ++k) out.push_back(static_cast<std::uint8_t>(group >> (16 - 8 * k)));
+    group = 0;
+    digits = 0;
+  }
+  if (digits != 0) {
+    why = "the slot text ends inside a group of four, " + std::to_string(digits) + " in";
+    return false;
+  }
+  bytes = std::move(out);
+  return true;
+}
+
+CardData page_card_data(std::string_view text, std::vector<std::uint8_t>& bytes, const CardData& compiled) {
+  CardData data = compiled;
+  std::string why;
+  if (!card_slot_from_text(text, bytes, why) || !card_slot_read(bytes, data, why)) {
+    bytes.clear();
+    bytes.shrink_to_fit();
+  }
+  return data;
+}

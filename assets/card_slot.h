@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "assets/card_data.h"
@@ -21,6 +22,15 @@ inline constexpr std::size_t card_slot_header_size = card_slot_marker_size + 16 
 // The card's data as slot bytes: the marker, the figures, the odd-row word, the even-row word and
 // the data area.
 std::vector<std::uint8_t> card_slot_bytes(const CardData& data);
+
+// The slot bytes as a page carries them: base64 (the standard alphabet, '=' padding), one line.
+std::string card_slot_text(std::span<const std::uint8_t> bytes);
+
+// Decodes a page's slot text into `bytes`. Spaces, tabs and line breaks anywhere are skipped. False,
+// with `why` set and `bytes` untouched, on a character that is not a base64 digit, a '=' before
+// the last group's end, a digit after it, text that ends inside a group of four, or a last group
+// with bits set beyond its bytes: each text decodes one way or not at all.
+bool card_slot_from_text(std::string_view text, std::vector<std::uint8_t>& bytes, std::string& why);
 
 // Reads slot bytes into `data`, whose area and words then point into `slot` (which must outlive
 // them). False, with `why` set and `data` untouched, when the bytes do not begin with the marker,
@@ -40,3 +50,7 @@ inline constexpr std::size_t program_slot_capacity = 512 * 1024;
 // The card data in a program's slot (the bytes after its marker), or `compiled` when the slot
 // holds none that reads.
 CardData program_card_data(std::span<const std::uint8_t> slot, const CardData& compiled);
+
+// The card data in a page's slot text, decoded into `bytes` (which must outlive the data), or
+// `compiled` when the text is empty, does not decode or holds no card data that reads.
+CardData page_card_data(std::string_view text, std::vector<std::uint8_t>& bytes, const CardData& compiled);

@@ -3,9 +3,10 @@
 # and all its data inside) that runs opened from disk and loads nothing:
 #   tools/web.sh                    out/snowcard-a.html and out/snowcard-b.html
 #   tools/web.sh <name> <folder>    out/<name>.html ('-' for '_') from a folder holding flakes.png and
-#                                   banner.png, under the rules of the native own card
+#                                   banner.png, under the rules of the native own card: card A's page
+#                                   with the folder's card written into its slot (no program compiled)
 # Options, before or after the rest: --out DIR (default out/), --build DIR (the pages' build folder,
-# default build-web/, build-web-card/ for an own card), --host DIR (a native build of this project
+# default build-web/), --host DIR (a native build of this project
 # whose tools, the asset embedder and the font packer, the build runs; they are built there as
 # needed; default build-host/, made here), --tapped (the tests' pages, <name>-tapped.html: the PCM
 # the card pulls also goes to the page's snowcardPcmTap; tests/web/run.sh). Installs what it needs (Debian's emscripten among it)
@@ -37,13 +38,18 @@ while [ $# -gt 0 ]; do
 done
 set -- ${args[@]+"${args[@]}"}
 
-configure=()
+build=${build:-$root/build-web} own=''
 case $# in
-  0) build=${build:-$root/build-web} cards=(snowcard_a snowcard_b) ;;
+  0) cards=(snowcard_a snowcard_b) ;;
   2)
     [ -d "$2" ] || { echo "web: $2: no such folder" >&2; exit 1; }
-    build=${build:-$root/build-web-card} cards=("$1")
-    configure=("-DSNOWCARD_CARD=$1:$(realpath "$2")")
+    # The name is the page's, as a card's own binary would be named.
+    if [[ ! $1 =~ ^[a-z0-9][a-z0-9_-]+$ ]]; then
+      echo "web: card name \"$1\": use lower-case letters, digits, '_' and '-' (at least two, starting with a" \
+        "letter or digit)" >&2
+      exit 1
+    fi
+    own=$1 folder=$(realpath "$2") cards=(snowcard_a)
     ;;
   *) usage ;;
 esac
@@ -58,17 +64,33 @@ if [ -z "$host" ]; then
   cmake -S "$root" -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSNOWCARD_TESTS=OFF -DSNOWCARD_BENCH=OFF >/dev/null
 fi
 [ -f "$host/host_tools.cmake" ] || { echo "web: $host: not a configured native build of this project" >&2; exit 1; }
-cmake --build "$host" -j"$(nproc)" --target snowcard_embed snowcard_embed_font snowcard_web_pack
+cmake --build "$host" -j"$(nproc)" --target snowcard_embed snowcard_embed_font snowcard_web_pack snowcard_page_fill
+
+# An own card's data, checked and laid out as a program's would be, for the standard page's slot.
+if [ -n "$own" ]; then
+  slot=$(mktemp)
+  trap 'rm -f "$slot"' EXIT
+  if ! "$host/assets/embed/snowcard_embed" --folder "$folder" --common "$root/asset_sets/common" --slot "$slot"; then
+    echo "web: the page was not made (an asset that breaks a rule is named above, with the rule)" >&2
+    exit 1
+  fi
+fi
 
 flags="-Oz -DNDEBUG"
 emcmake cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DCMAKE_C_FLAGS_MINSIZEREL="$flags" -DCMAKE_CXX_FLAGS_MINSIZEREL="$flags" -DCMAKE_EXE_LINKER_FLAGS_MINSIZEREL=-Oz \
-  -DSNOWCARD_WEB_PREFIX="$prefix" -DSNOWCARD_HOST_BUILD="$host" ${configure[@]+"${configure[@]}"} >/dev/null
+  -DSNOWCARD_WEB_PREFIX="$prefix" -DSNOWCARD_HOST_BUILD="$host" >/dev/null
 if ! cmake --build "$build" -j"$(nproc)" --target "${cards[@]/%/$page_suffix}"; then
   echo "web: the page was not built (an asset that breaks a rule is named above, with the rule)" >&2
   exit 1
 fi
 mkdir -p "$out"
+if [ -n "$own" ]; then
+  page=$out/${own//_/-}${page_suffix//_/-}.html
+  "$host/assets/embed/snowcard_page_fill" "$build/app/snowcard_a$page_suffix.html" "$slot" "$page"
+  echo "web: $page ($(stat -c %s "$page") bytes)"
+  exit 0
+fi
 for card in "${cards[@]}"; do
   page=$out/${card//_/-}${page_suffix//_/-}.html
   cp "$build/app/$card$page_suffix.html" "$page"

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "assets/card_slot.h"
 #include "assets/embed/asset_checks.h"
 #include "assets/embed/module_packer.h"
 #include "assets/embed/picture_convert.h"
@@ -183,5 +184,6 @@ EmbedResult embed_card(const CardFiles& files, std::span<const WordsFace> word_f
   laid.background = *background;
   const CardLayout layout = lay_out_card(laid, packed, words);
   result.source = card_source_text(laid, layout);
+  result.slot = card_slot_bytes(layout.data);
   return result;
 }

@@ -48,6 +48,7 @@ struct EmbedResult {
   std::vector<std::string> errors;  // one line each: the file, the rule, the figure
   std::vector<std::string> notes;   // what was made of the files: the tune's length, a picture's scaling
   std::string source;
+  std::vector<std::uint8_t> slot;  // the same card as slot bytes (card_slot_bytes), for a page's or program's slot
 };
 
 // Lays out the area from checked inputs; `packed_module` is the module as pack_module wrote it,

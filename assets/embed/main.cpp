@@ -1,5 +1,6 @@
-// snowcard_embed: checks a card's assets and writes the C++ source of its embedded data area.
-//   snowcard_embed --folder <card folder> --common <common folder> --out file.cpp
+// snowcard_embed: checks a card's assets and writes the C++ source of its embedded data area, or
+// the same card as slot bytes for a page's or a program's slot (assets/card_slot.h), or both.
+//   snowcard_embed --folder <card folder> --common <common folder> [--out file.cpp] [--slot file]
 // The card folder holds flakes.png and banner.png, and may hold words.txt, a picture and a tune of
 // its own (see card_folder.h). Prints one line on stdout for what it made of the files (a tune's
 // length, a picture's scaling); exits non-zero with one line per broken rule on stderr; the output
@@ -18,7 +19,8 @@
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: snowcard_embed --folder <card folder> --common <common folder> --out file.cpp\n");
+  std::fprintf(stderr,
+               "usage: snowcard_embed --folder <card folder> --common <common folder> [--out file.cpp] [--slot file]\n");
   return 2;
 }
 
@@ -30,9 +32,10 @@ int main(int argc, char** argv) {
     if (i + 1 >= argc || std::strncmp(argv[i], "--", 2) != 0) return usage();
     options[argv[i] + 2] = argv[i + 1];
   }
-  for (const char* name : {"folder", "common", "out"})
+  for (const char* name : {"folder", "common"})
     if (!options.contains(name)) return usage();
-  if (options.size() != 3) return usage();
+  const std::size_t outputs = options.contains("out") + options.contains("slot");
+  if (outputs == 0 || options.size() != 2 + outputs) return usage();
 
   const FolderRead folder = read_card_folder(options["folder"], options["common"]);
   for (const std::string& error : folder.errors) std::fprintf(stderr, "%s\n", error.c_str());
@@ -50,9 +53,18 @@ int main(int argc, char** argv) {
   for (const std::string& line : result.notes) std::printf("%s\n", line.c_str());
   for (const std::string& error : result.errors) std::fprintf(stderr, "%s\n", error.c_str());
   if (!result.errors.empty()) return 1;
-  if (const auto error = write_file_whole(options["out"], result.source)) {
-    std::fprintf(stderr, "%s\n", error->c_str());
-    return 1;
+  if (options.contains("out")) {
+    if (const auto error = write_file_whole(options["out"], result.source)) {
+      std::fprintf(stderr, "%s\n", error->c_str());
+      return 1;
+    }
+  }
+  if (options.contains("slot")) {
+    const std::string bytes(result.slot.begin(), result.slot.end());
+    if (const auto error = write_file_whole(options["slot"], bytes)) {
+      std::fprintf(stderr, "%s\n", error->c_str());
+      return 1;
+    }
   }
   return 0;
 }

@@ -2,7 +2,8 @@
 // console events, the session ending, the page's own end request), the displays, the window's
 // flags and full screen, whether the renderer waits for the retrace, a render device the system
 // takes away and gives back, the text dpi, the system's fonts, threads, the heap during the
-// start-up, the page's controls and the sound output's PCM, and keeping system libraries quiet.
+// start-up, the page's controls and the slot for a card's data, the sound output's PCM, and
+// keeping system libraries quiet.
 // One file per system defines every function here: system_posix.cpp (Linux, X11),
 // system_windows.cpp and system_web.cpp (the page); what both desktop systems answer alike is in
 // system_desktop.cpp, beside either of theirs. The SDL side (sdl_platform.cpp) is the same on all
@@ -88,5 +89,8 @@ void audio_allow(bool allowed);
 void audio_pause(bool paused);
 // Leaving full screen ends the card as Escape does; a new run starts without that request.
 void end_request(bool requested);
+// The text in the page's slot for a card's data (see card_slot_text): empty where the slot is,
+// or where there is no page.
+std::string page_card_text();
 
 }  // namespace platform::system

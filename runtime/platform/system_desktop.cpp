@@ -1,5 +1,6 @@
 // What the two desktop systems (system_posix.cpp and system_windows.cpp) answer alike: they have
-// no page whose controls hold back the sound or ask for the end, and their render device's loss
+// no page whose controls hold back the sound or ask for the end, nor a page's slot for a card's
+// data (a desktop program has its own slot, app/program_slot.h), and their render device's loss
 // and reset come from SDL's own events, so the system takes no device away; their screen is in the
 // desktop's own pixels and keeps the desktop's size, and nothing listens to the sound output
 // beside SDL.
@@ -17,6 +18,7 @@ void audio_pulled(const std::uint8_t*, int) {}
 void audio_allow(bool) {}
 void audio_pause(bool) {}
 void end_request(bool) {}
+std::string page_card_text() { return {}; }
 
 double render_scale() { return 1.0; }
 bool screen_resized(SDL_Window*) { return false; }

@@ -177,4 +177,22 @@ void audio_pause(bool paused) {
 
 void end_request(bool requested) { page.end_requested = requested; }
 
+// The slot is the page's element #snowcard-slot (runtime/platform/web_page.html), whose text a
+// maker writes. A character beyond one byte is passed as 255, which no slot text holds, so that
+// the text is refused rather than read as another.
+std::string page_card_text() {
+  const int length = EM_ASM_INT({
+    var slot = document.getElementById('snowcard-slot');
+    return slot ? slot.textContent.length : 0;
+  });
+  std::string text(static_cast<std::size_t>(std::max(length, 0)), '\0');
+  if (!text.empty()) {
+    EM_ASM({
+      var slot = document.getElementById('snowcard-slot').textContent;
+      for (var i = 0; i < $1; i++) HEAPU8[$0 + i] = Math.min(slot.charCodeAt(i), 255);
+    }, text.data(), text.size());
+  }
+  return text;
+}
+
 }  // namespace platform::system

@@ -3,8 +3,10 @@
 # build's own tools), then drives cards A's and B's pages in headless Chromium
 # (tests/web/page_test.mjs), and card A's in Firefox ESR and WebKitGTK on an X server of its own
 # (tests/web/engines.mjs), with the native build's checkers and libmodplug's own rendering of the
-# module as the references. Usage: tests/web/run.sh <native build folder> [page_test.mjs options:
-# --viewports WxH,... --bench FILE --only GROUPS]. puppeteer-core comes from npm at the version
+# module as the references; and card A's page with card B's data written into its slot
+# (tests/web/slot_test.mjs). Usage: tests/web/run.sh <native build folder> [page_test.mjs options:
+# --viewports WxH,... --bench FILE --only GROUPS, where the group slot names the slot test, which
+# --only without it leaves out]. puppeteer-core comes from npm at the version
 # package-lock.json names, kept in ~/.cache/snowcard/web-node; no browser is downloaded (Debian's
 # chromium, firefox-esr and webkit2gtk-driver are used).
 set -euo pipefail
@@ -20,7 +22,11 @@ command -v npm >/dev/null || deps_install npm
 pages=$native/web-pages
 bash "$root/tools/web.sh" --out "$pages" --host "$native" --tapped
 cmake --build "$native" -j"$(nproc)" --target background_check banner_check words_check snow_check snow_state_check scaled_check \
-  module_to_wav >/dev/null
+  module_to_wav snowcard_page_fill >/dev/null
+only=''
+for ((i = 1; i < $#; i++)); do
+  if [ "${!i}" = --only ]; then j=$((i + 1)) && only=${!j}; fi
+done
 
 # The harness and its locked modules, installed once per lock file.
 lock_sum=$(sha256sum "$root/tests/web/package-lock.json" | cut -c1-16)
@@ -31,7 +37,7 @@ if [ ! -f "$harness/.installed" ]; then
   (cd "$harness" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
   touch "$harness/.installed"
 fi
-cp "$root/tests/web/page_test.mjs" "$root/tests/web/engines.mjs" "$harness/"
+cp "$root/tests/web/page_test.mjs" "$root/tests/web/engines.mjs" "$root/tests/web/slot_test.mjs" "$harness/"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -39,10 +45,20 @@ opj_decompress -i "$root/asset_sets/common/background.j2k" -o "$work/background.
 "$native/tools/compose/module_to_wav" "$root/asset_sets/common/music.mod" "$work/ref.wav" 12 >/dev/null
 tail -c +45 "$work/ref.wav" > "$work/ref.raw"  # the 44-byte WAV header
 status=0
-PUPPETEER_SKIP_DOWNLOAD=1 node "$harness/page_test.mjs" --page "$pages/snowcard-a-tapped.html" --work "$work" \
-  --page-b "$pages/snowcard-b-tapped.html" --banner-b "$root/asset_sets/b/banner.png" \
-  --checks "$native/tests/app" --background "$work/background.png" --banner "$root/asset_sets/a/banner.png" \
-  --reference "$work/ref.raw" "$@" || status=1
+if [ "$only" != slot ]; then
+  PUPPETEER_SKIP_DOWNLOAD=1 node "$harness/page_test.mjs" --page "$pages/snowcard-a-tapped.html" --work "$work" \
+    --page-b "$pages/snowcard-b-tapped.html" --banner-b "$root/asset_sets/b/banner.png" \
+    --checks "$native/tests/app" --background "$work/background.png" --banner "$root/asset_sets/a/banner.png" \
+    --reference "$work/ref.raw" "$@" || status=1
+fi
+if [ -z "$only" ] || [[ ",$only," == *,slot,* ]]; then
+  "$native/assets/embed/snowcard_embed" --folder "$root/asset_sets/b" --common "$root/asset_sets/common" \
+    --slot "$work/b.slot" >/dev/null
+  PUPPETEER_SKIP_DOWNLOAD=1 node "$harness/slot_test.mjs" --page "$pages/snowcard-a-tapped.html" --work "$work" \
+    --slot-b "$work/b.slot" --fill "$native/assets/embed/snowcard_page_fill" --banner "$root/asset_sets/a/banner.png" \
+    --banner-b "$root/asset_sets/b/banner.png" --checks "$native/tests/app" --background "$work/background.png" ||
+    status=1
+fi
 # Card A's page in Firefox ESR and WebKitGTK, on an X server of its own.
 bash "$root/tests/xvfb_run.sh" "-screen 0 1920x1080x24" env PUPPETEER_SKIP_DOWNLOAD=1 node "$harness/engines.mjs" \
   --page "$pages/snowcard-a-tapped.html" --banner "$root/asset_sets/a/banner.png" --background "$work/background.png" \

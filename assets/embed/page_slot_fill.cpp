@@ -1,0 +1,34 @@
+#include "assets/embed/page_slot_fill.h"
+
+#include <string_view>
+
+#include "assets/card_slot.h"
+
+bool page_slot_fill(std::string& page, std::span<const std::uint8_t> card, std::string& why) {
+  const std::string_view open = page_slot_open;
+  std::size_t found = std::string::npos, count = 0;
+  for (std::size_t at = page.find(open); at != std::string::npos; at = page.find(open, at + 1)) {
+    found = at;
+    ++count;
+  }
+  if (count != 1) {
+    why = count == 0 ? "the page has no slot for a card's data"
+                     : "the page has " + std::to_string(count) + " places that look like its slot";
+    return false;
+  }
+  const std::size_t start = found + open.size();
+  const std::size_t end = page.find(page_slot_close, start);
+  if (end == std::string::npos) {
+    why = "the page's slot has no end (" + std::string(page_slot_close) + ")";
+    return false;
+  }
+  if (!card.empty()) {
+    CardData data;
+    if (!card_slot_read(card, data, why)) {
+      why = "the card's data does not read: " + why;
+      return false;
+    }
+  }
+  page.replace(start, end - start, card_slot_text(card));
+  return true;
+}
