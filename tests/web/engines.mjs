@@ -70,7 +70,6 @@ async function firefox() {
     run: (source) => page.evaluate(`(${source})()`),
     click: (x, y) => page.mouse.click(x, y),
     resize: (width, height) => page.setViewport({ width, height }),
-    turns: true,
     screenshot: (file) => page.screenshot({ path: file, type: 'png' }),
     problems: async () => [...problems, ...await page.evaluate(() => window.pageErrors || [])],
     requests: () => requests,
@@ -78,7 +77,15 @@ async function firefox() {
   };
 }
 
-// WebKitGTK's MiniBrowser through WebKitWebDriver, over W3C WebDriver.
+// WebKitGTK's MiniBrowser through WebKitWebDriver, over W3C WebDriver. Its Fullscreen API is
+// removed, as Safari on an iPhone has none: WebDriver's window resize (the turn) leaves full
+// screen first, which ends the card as leaving full screen does. The resize also takes the focus
+// from the page (a blur, measured), which no window manager gives back on the X server, and a card
+// without the focus draws nothing: xdotool gives the browser's window the focus again.
+const no_fullscreen = `
+  delete Element.prototype.requestFullscreen;
+  delete Element.prototype.webkitRequestFullscreen;
+  delete Element.prototype.webkitRequestFullScreen;`;
 async function webkit() {
   const port = 4400 + Math.floor(Math.random() * 500);
   const driver = spawn('/usr/bin/WebKitWebDriver', [`--port=${port}`], { stdio: 'ignore' });
@@ -107,14 +114,16 @@ async function webkit() {
     name: `WebKitGTK ${session.capabilities.browserVersion}`,
     goto: async (u) => {
       await wd('POST', `${s}/url`, { url: u });
-      await wd('POST', `${s}/execute/sync`, { script: watch, args: [] });
+      await wd('POST', `${s}/execute/sync`, { script: watch + no_fullscreen, args: [] });
     },
     run: (source) => wd('POST', `${s}/execute/sync`, { script: `return (${source})();`, args: [] }),
     click: (x, y) => wd('POST', `${s}/actions`, { actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' },
       actions: [{ type: 'pointerMove', x, y, origin: 'viewport' }, { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }] }] }),
     screenshot: async (file) => fs.writeFileSync(file, Buffer.from(await wd('GET', `${s}/screenshot`), 'base64')),
-    resize: (width, height) => wd('POST', `${s}/window/rect`, { width, height }),
-    turns: false,
+    resize: async (width, height) => {
+      await wd('POST', `${s}/window/rect`, { width, height });
+      execFileSync('sh', ['-c', 'xdotool search --onlyvisible --class MiniBrowser | tail -1 | xargs -r xdotool windowfocus --sync']);
+    },
     problems: async () => wd('POST', `${s}/execute/sync`, { script: 'return window.pageErrors || [];', args: [] }),
     close: async () => { try { await wd('DELETE', s); } finally { driver.kill(); } },
   };
@@ -188,13 +197,9 @@ async function drive(b) {
   check(row === row_after && word.ok, `${tag}: the word of row ${row} is drawn: ${word.out}`);
   // The window turned mid-run, from landscape to portrait (both larger than the picture, so that
   // a card pixel stays a CSS pixel): ten frames on, picture and banner at their new places.
-  // Not in WebKitGTK: there WebDriver's window resize takes the focus from the page (a blur before
-  // the resize, measured; with no window manager on the X server nothing gives it back, a click
-  // neither), and a card without the focus draws nothing, so its frames stay black. Resized in
-  // full screen, the page leaves full screen first (WebDriver's rule), which ends the card.
-  if (!b.turns) return finish(b, tag);
   await b.resize(820, 1000);
-  await until(b, '() => innerHeight > innerWidth', 10000);
+  check(await until(b, '() => innerHeight > innerWidth && document.hasFocus()', 10000),
+    `${tag}: the window turned to ${await b.run('() => `${innerWidth}x${innerHeight}`')}, the page has the focus`);
   const turned_at = await b.run('() => Module._snowcard_frames()');
   await until(b, `() => Module._snowcard_frames() >= ${turned_at + 10}`, 10000);
   await b.run('() => { Module._snowcard_visible(0); return true; }');

@@ -14,7 +14,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 native=$(realpath "$1")
 shift
 . "$root/tools/deps/common.sh"
-deps_install chromium firefox-esr webkit2gtk-driver xvfb fonts-liberation2 libopenjp2-tools
+deps_install chromium firefox-esr webkit2gtk-driver xvfb xdotool fonts-liberation2 libopenjp2-tools
 # Node and npm from Debian, unless a Node of another source (which brings its own npm) is there.
 command -v node >/dev/null || deps_install nodejs
 command -v npm >/dev/null || deps_install npm
