@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "assets/card_slot.h"
 #include "assets/embed/files.h"
 
 namespace {
@@ -23,51 +24,6 @@ constexpr std::string_view script_start = "<script>\nvar Module=typeof Module";
 constexpr std::string_view script_end = "</script>";
 constexpr std::string_view program_uri = "\"data:application/octet-stream;base64,";
 
-constexpr char base64_digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string base64(const std::vector<std::uint8_t>& bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-    std::uint32_t v = static_cast<std::uint32_t>(bytes[i]) << 16;
-    if (n > 1) v |= static_cast<std::uint32_t>(bytes[i + 1]) << 8;
-    if (n > 2) v |= bytes[i + 2];
-    for (std::size_t k = 0; k < 4; ++k) out += k <= n ? base64_digits[(v >> (18 - 6 * k)) & 63] : '=';
-  }
-  return out;
-}
-
-int base64_value(char c) {
-  for (int i = 0; i < 64; ++i) {
-    if (base64_digits[i] == c) return i;
-  }
-  return -1;
-}
-
-std::optional<std::vector<std::uint8_t>> unbase64(std::string_view text) {
-  if (text.size() % 4 != 0) return std::nullopt;
-  std::vector<std::uint8_t> out;
-  out.reserve(text.size() / 4 * 3);
-  for (std::size_t i = 0; i < text.size(); i += 4) {
-    std::uint32_t v = 0;
-    int pad = 0;
-    for (std::size_t k = 0; k < 4; ++k) {
-      const char c = text[i + k];
-      int d = 0;
-      if (c == '=' && i + 4 == text.size() && k >= 2) {
-        ++pad;
-      } else if (pad > 0 || (d = base64_value(c)) < 0) {
-        return std::nullopt;
-      }
-      v = v << 6 | static_cast<std::uint32_t>(d);
-    }
-    out.push_back(static_cast<std::uint8_t>(v >> 16));
-    if (pad < 2) out.push_back(static_cast<std::uint8_t>(v >> 8));
-    if (pad < 1) out.push_back(static_cast<std::uint8_t>(v));
-  }
-  return out;
-}
 
 // The bytes as a gzip member, compressed as far as zlib goes.
 std::optional<std::vector<std::uint8_t>> gzip(std::string_view bytes) {
@@ -141,29 +97,30 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "web_pack: %s: the script holds no program in a data URI\n", argv[1]);
     return 1;
   }
-  const auto program = unbase64(std::string_view(script).substr(digits, quote - digits));
-  if (!program) {
-    std::fprintf(stderr, "web_pack: %s: the program's data URI is not base64\n", argv[1]);
+  std::vector<std::uint8_t> program;
+  std::string refused;
+  if (!card_slot_from_text(std::string_view(script).substr(digits, quote - digits), program, refused)) {
+    std::fprintf(stderr, "web_pack: %s: the program's data URI is not base64: %s\n", argv[1], refused.c_str());
     return 1;
   }
   // The script keeps an empty data URI in the program's place: Module.wasmBinary stands for it.
   script.erase(digits, quote - digits);
-  const auto packed_program = gzip(as_text(*program));
+  const auto packed_program = gzip(as_text(program));
   const auto packed_script = gzip(script);
   if (!packed_program || !packed_script) {
     std::fprintf(stderr, "web_pack: zlib could not compress the page\n");
     return 1;
   }
   std::string out = page.substr(0, start);
-  out += "<script type=\"application/octet-stream\" id=\"snowcard-program\">" + base64(*packed_program) + "</script>\n";
-  out += "<script type=\"application/octet-stream\" id=\"snowcard-script\">" + base64(*packed_script) + "</script>\n";
+  out += "<script type=\"application/octet-stream\" id=\"snowcard-program\">" + card_slot_text(*packed_program) + "</script>\n";
+  out += "<script type=\"application/octet-stream\" id=\"snowcard-script\">" + card_slot_text(*packed_script) + "</script>\n";
   out += loader;
   out += page.substr(end + script_end.size());
   if (const auto why = write_file_whole(argv[2], out)) {
     std::fprintf(stderr, "web_pack: %s\n", why->c_str());
     return 1;
   }
-  std::printf("web_pack: %s: %zu bytes (program %zu bytes, %zu packed)\n", argv[2], out.size(), program->size(),
+  std::printf("web_pack: %s: %zu bytes (program %zu bytes, %zu packed)\n", argv[2], out.size(), program.size(),
               packed_program->size());
   return 0;
 }
