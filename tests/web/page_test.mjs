@@ -353,6 +353,8 @@ async function high_density_run(browser, card, width, height, ratio, layout) {
   await page.setViewport({ width, height, deviceScaleFactor: ratio });
   await page.goto(card.url);
   if (!check(await wait_state(page, 'ready', 60000), `${tag}: the first picture waits under the prompt`)) return;
+  // As at ratio 1, the prompt covers about 5% of the picture.
+  await scaled_under_prompt(page, card, tag, `${width}x${height}-ratio${ratio}`, layout, '90');
   await page.evaluate(() => { window.pauseAfterFirstPass = true; });
   await page.mouse.click(width / 2, height / 2);
   await page.waitForFunction(() => Module._snowcard_frames() >= 1, { timeout: 60000, polling: 'raf' });
@@ -474,6 +476,17 @@ async function scaled_shot_checks(page, card, tag, name, layout) {
   check(words.size === 2, `${tag}: both words shot (${[...words].join(', ')})`);
 }
 
+// The card's first picture under the prompt, scaled by the card pixel: the background alone
+// wherever the prompt (a band across the middle of the screen, with its shadow) leaves it, for at
+// least `percent` of the picture and of the black around it.
+async function scaled_under_prompt(page, card, tag, name, layout, percent) {
+  const shot = path.join(args.work, `${card.name}-${name}-waiting.png`);
+  await page.screenshot({ path: shot, type: 'png' });
+  const size = [`${layout.card[0]}`, `${layout.card[1]}`, `${layout.scale}`];
+  const under = run_check('scaled_check', ['picture', shot, args.background, card.banner, ...size, percent, 'alone']);
+  check(under.ok, `${tag}: the first picture shows under the prompt, scaled: ${under.out.split('\n')[0]}`);
+}
+
 async function phone_run(browser, card, width, height) {
   const tag = `${card.name} phone ${width}x${height}`;
   const { page, problems } = await open_page(browser, card, width, height, phone);
@@ -494,6 +507,10 @@ async function phone_run(browser, card, width, height) {
     !!document.documentElement.webkitRequestFullscreen, navigator.maxTouchPoints]);
   check(device[0] === 3 && !device[1] && !device[2] && device[3] > 0,
     `${tag}: the page sees a phone: ratio ${device[0]}, no Fullscreen API (${device[1]}, ${device[2]}), touch points ${device[3]}`);
+  // The prompt's band with its shadow covers about a fifth of the picture in portrait (80.7% of it
+  // measured exact around it), less in landscape.
+  const layout = phone_layouts[`${width}x${height}`];
+  if (layout) await scaled_under_prompt(page, card, tag, `phone-${width}x${height}`, layout, '75');
   await page.touchscreen.tap(...away(width, height));
   const opening = await state(page);
   if (!check(['opening', 'running'].includes(opening), `${tag}: a tap away from the prompt opens the card (state ${opening})`)) return;
@@ -509,7 +526,6 @@ async function phone_run(browser, card, width, height) {
     `(resume() in: ${started.resumed_in.join(', ') || 'none'}; context ${started.context})`);
   const held = await page.evaluate(() => window.wakeLocks);
   check(held.requested - held.released === 1, `${tag}: a screen wake lock is held while it runs (${JSON.stringify(held)})`);
-  const layout = phone_layouts[`${width}x${height}`];
   if (layout) await scaled_shot_checks(page, card, tag, `phone-${width}x${height}`, layout);
   const ended = await wait_state(page, 'ended', 600000);
   if (!check(ended, `${tag}: the card ends by itself${ended ? '' : ` (${await standing(page)})`}`)) return;
