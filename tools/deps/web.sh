@@ -1,5 +1,6 @@
 # The web page's libraries, built with Debian's emscripten from Debian's sources (sourced by
-# tools/cross_deps.sh): SDL2 without threads, zlib, libpng, FreeType, OpenJPEG and libmodplug,
+# tools/cross_deps.sh): SDL2 without threads, zlib, libpng, FreeType, OpenJPEG, libmodplug and
+# libjpeg (the card maker's),
 # all static and for size (-Oz), into <prefix>/include and <prefix>/lib. emscripten's own ports
 # download at build time and cannot be used offline. A library is built again when its stamp
 # differs (deps_library: this file's steps, emscripten's version, the source's version).
@@ -126,6 +127,17 @@ web_libmodplug() {
     --disable-shared --enable-static >&2 && emmake make -j"$(nproc)" >&2 && emmake make install >&2)
 }
 
+# The card maker reads a chosen JPEG picture with the same libjpeg calls as the build step. No
+# SIMD (WebAssembly has none of its kinds), no TurboJPEG API. CMake's type-size checks read 9 for
+# size_t and unsigned long under this emscripten (measured): their 4 is given.
+web_libjpeg() {
+  local prefix=$1 build=$web_build source
+  source=$(deps_source libjpeg-turbo) || return
+  web_cmake_build "$source" "$build/libjpeg" "$prefix" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
+    -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF \
+    -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4
+}
+
 deps_build_web() {
   local prefix=$1
   web_toolchain
@@ -136,6 +148,7 @@ deps_build_web() {
   deps_library "$prefix" freetype web_freetype zlib
   deps_library "$prefix" openjpeg2 web_openjpeg
   deps_library "$prefix" libmodplug web_libmodplug
+  deps_library "$prefix" libjpeg-turbo web_libjpeg
   deps_library "$prefix" libsdl2 web_sdl2
   rm -rf "$web_build"
 }
