@@ -7,6 +7,8 @@
 #   tools/package.sh web [<name> <folder>]   the same cards as web pages, out/<name>.html (tools/web.sh)
 #   tools/package.sh windows [<name> <folder>]   the same cards as Windows programs: one .exe each
 #                                       (snowcard-a.exe, snowcard-b.exe, or <name>.exe with '-' for '_')
+#   tools/package.sh maker              the card maker, out/snowcard-maker.html: one page that makes a
+#                                       card (its page and its .exe) in any browser, with no tools
 # Options, before or after the rest: --out DIR (where the files go, default out/), --build DIR (the
 # build folder), and for web and windows --host DIR (a native build of this project whose tools the
 # cross build runs, built there as needed; without it the cross build makes a native build of its own).
@@ -38,6 +40,14 @@ while [ $# -gt 0 ]; do
 done
 set -- ${args[@]+"${args[@]}"}
 
+if [ "${1:-}" = maker ]; then
+  [ $# -eq 1 ] || usage
+  # Card A's Windows program first (the maker carries it), then the maker's page.
+  windows=$root/build-windows
+  bash "$root/tools/package_windows.sh" --out "$windows/out" --build "$windows" ${host:+--host "$host"}
+  exec bash "$root/tools/web.sh" --out "$out" ${build:+--build "$build"} ${host:+--host "$host"} \
+    --maker "$windows/out/snowcard-a.exe"
+fi
 if [ "${1:-}" = web ] || [ "${1:-}" = windows ]; then
   target=$1
   shift

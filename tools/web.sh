@@ -9,7 +9,9 @@
 # default build-web/), --host DIR (a native build of this project
 # whose tools, the asset embedder and the font packer, the build runs; they are built there as
 # needed; default build-host/, made here), --tapped (the tests' pages, <name>-tapped.html: the PCM
-# the card pulls also goes to the page's snowcardPcmTap; tests/web/run.sh). Installs what it needs (Debian's emscripten among it)
+# the card pulls also goes to the page's snowcardPcmTap; tests/web/run.sh), --maker EXE (instead
+# of the cards, the card maker out/snowcard-maker.html, carrying card A's page and EXE, card A's
+# Windows program: tools/package.sh maker). Installs what it needs (Debian's emscripten among it)
 # and builds the libraries into ~/.cache/snowcard/web (tools/cross_deps.sh web).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,16 +20,17 @@ usage() {
   exit 2
 }
 
-out=$root/out build='' host='' page_suffix=''
+out=$root/out build='' host='' page_suffix='' maker=''
 args=()
 while [ $# -gt 0 ]; do
   case $1 in
-    --out | --build | --host)
+    --out | --build | --host | --maker)
       [ $# -ge 2 ] || usage
       case $1 in
         --out) out=$(realpath -m "$2") ;;
         --build) build=$(realpath -m "$2") ;;
         --host) host=$(realpath -m "$2") ;;
+        --maker) maker=$(realpath -m "$2") ;;
       esac
       shift 2
       ;;
@@ -40,8 +43,15 @@ set -- ${args[@]+"${args[@]}"}
 
 build=${build:-$root/build-web} own=''
 case $# in
-  0) cards=(snowcard_a snowcard_b) ;;
+  0)
+    cards=(snowcard_a snowcard_b)
+    if [ -n "$maker" ]; then
+      [ -f "$maker" ] || { echo "web: $maker: no such file (card A's Windows program for the maker)" >&2; exit 1; }
+      cards=(snowcard_maker)
+    fi
+    ;;
   2)
+    [ -z "$maker" ] || usage
     [ -d "$2" ] || { echo "web: $2: no such folder" >&2; exit 1; }
     # The name is the page's, as a card's own binary would be named.
     if [[ ! $1 =~ ^[a-z0-9][a-z0-9_-]+$ ]]; then
@@ -79,7 +89,7 @@ fi
 flags="-Oz -DNDEBUG"
 emcmake cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DCMAKE_C_FLAGS_MINSIZEREL="$flags" -DCMAKE_CXX_FLAGS_MINSIZEREL="$flags" -DCMAKE_EXE_LINKER_FLAGS_MINSIZEREL=-Oz \
-  -DSNOWCARD_WEB_PREFIX="$prefix" -DSNOWCARD_HOST_BUILD="$host" >/dev/null
+  -DSNOWCARD_WEB_PREFIX="$prefix" -DSNOWCARD_HOST_BUILD="$host" -DSNOWCARD_MAKER_PROGRAM="$maker" >/dev/null
 if ! cmake --build "$build" -j"$(nproc)" --target "${cards[@]/%/$page_suffix}"; then
   echo "web: the page was not built (an asset that breaks a rule is named above, with the rule)" >&2
   exit 1
