@@ -1,5 +1,6 @@
 // snowcard_embed: checks a card's assets and writes the C++ source of its embedded data area, or
-// the same card as slot bytes for a page's or a program's slot (assets/card_slot.h), or both.
+// the same card as slot bytes for a page's or a program's slot (assets/card_slot.h), or both. The
+// words of a slot written alone are measured only in the face the page and Windows carry.
 //   snowcard_embed --folder <card folder> --common <common folder> [--out file.cpp] [--slot file]
 // The card folder holds flakes.png and banner.png, and may hold words.txt, a picture and a tune of
 // its own (see card_folder.h). Prints one line on stdout for what it made of the files (a tune's
@@ -44,11 +45,14 @@ int main(int argc, char** argv) {
   // A card's own words are measured in every face its targets draw them in: the Linux card draws
   // the face this system's fontconfig matches to "Times"; the web page draws the face the program
   // carries, and so does Windows where it has no Times New Roman (whose metrics that face shares).
+  // A slot alone is read only by pages and Windows programs: its words are measured in the carried
+  // face alone, as the card maker measures them, so that both write the same card.
   std::vector<WordsFace> faces(2);
   faces[0].name = "the host's Times";
   faces[1].name = "the carried " + std::string(platform::embedded_font_family);
   faces[1].face.emplace();
   platform::embedded_font_face(*faces[1].face);
+  if (!options.contains("out")) faces.erase(faces.begin());
   const EmbedResult result = embed_card(folder.files, faces);
   for (const std::string& line : result.notes) std::printf("%s\n", line.c_str());
   for (const std::string& error : result.errors) std::fprintf(stderr, "%s\n", error.c_str());

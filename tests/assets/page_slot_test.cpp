@@ -289,6 +289,25 @@ TEST_F(PageTools, MakeAPageThatHoldsTheFoldersCard) {
   EXPECT_EQ(file(data.flake_sheet, data.flake_sheet_length), files.flakes.bytes);
 }
 
+// A slot alone is read by pages and Windows programs, which draw the carried face: a word that
+// face has (and this system's Times lacks) makes a slot, and is refused for the Linux card.
+TEST_F(PageTools, ASlotAloneMeasuresTheWordsInTheCarriedFaceOnly) {
+  write("card/words.txt", bytes_of("M\xE1\xBB\xABng\nPeace\n"));
+  std::string error;
+  EXPECT_EQ(run("'" SNOWCARD_EMBED "' --folder " + at("card") + " --common " + at("card") + " --slot " +
+                    at("card.slot") + " >/dev/null",
+                error),
+            0)
+      << error;
+  EXPECT_EQ(run("'" SNOWCARD_EMBED "' --folder " + at("card") + " --common " + at("card") + " --out " +
+                    at("card.cpp") + " --slot " + at("both.slot") + " >/dev/null",
+                error),
+            1);
+  EXPECT_THAT(error, testing::HasSubstr("which the host's Times"));
+  EXPECT_TRUE(fs::exists(dir / "card.slot"));
+  EXPECT_FALSE(fs::exists(dir / "both.slot"));
+}
+
 TEST_F(PageTools, AFillThatCannotBeMadeSaysWhyInOneLineAndWritesNothing) {
   write("none.html", bytes_of("<html></html>"));
   write("card.slot", bytes_of("snowcard data 1\n"));
