@@ -27,3 +27,13 @@ ModPlugModule modplug_load_as_card(const void* data, int length) {
   if (m) ModPlug_SetMasterVolume(m.get(), modplug_master_volume);
   return m;
 }
+
+void modplug_clear_mixer(const void* data, int length) {
+  if (data == nullptr || length <= 0) return;
+  ModPlug_Settings other{};
+  ModPlug_GetSettings(&other);
+  other.mFrequency = modplug_rate / 2;
+  ModPlug_SetSettings(&other);
+  ModPlugModule(ModPlug_Load(data, length));
+  modplug_apply_card_settings();
+}

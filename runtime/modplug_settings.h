@@ -21,3 +21,10 @@ void modplug_apply_card_settings();
 // Applies the settings, loads the module and sets its master volume to 512; null when libmodplug
 // rejects the data.
 ModPlugModule modplug_load_as_card(const void* data, int length);
+
+// The mixer keeps its state (the noise reduction's last samples, the DC offsets it ramps down) in
+// process-wide variables, which libmodplug clears only when a load finds the output format
+// changed: a module loaded after another starts with the last one's tail. This loads `data` at
+// another rate and sets the card's settings again, so that the next modplug_load_as_card sounds as
+// in a process of its own (the card loads one module; a tool that plays several calls this first).
+void modplug_clear_mixer(const void* data, int length);

@@ -62,6 +62,7 @@ std::string tune_refusal_reason(std::string_view file, Bytes b) {
 TuneCheck check_tune(std::string_view file, Bytes module) {
   TuneCheck check;
   const std::string name(file);
+  modplug_clear_mixer(module.data(), static_cast<int>(module.size()));
   ModPlugModule m = modplug_load_as_card(module.data(), static_cast<int>(module.size()));
   if (!m) {
     check.error = name + ": libmodplug refuses the tune: " + tune_refusal_reason(file, module);

@@ -27,6 +27,7 @@
 
 #include "app/card.h"
 #include "assets/embed/picture_convert.h"
+#include "assets/embed/tune_checks.h"
 #include "runtime/font.h"
 #include "runtime/packer.h"
 #include "runtime/picture.h"
@@ -450,6 +451,19 @@ TEST(OwnPicture, ACodestreamOverTheBoundIsEncodedAgainSmallerAndSaysSo) {
   EXPECT_THAT(c.notes, testing::Contains(testing::ContainsRegex(
                            "^noise/picture.png: encoded for 17400 bytes it came to [0-9]+, more than the 12000 a data "
                            "block holds: the rate was lowered to aim at [0-9]+ bytes$")));
+}
+
+// The card maker checks one tune after another in one process: a silent tune checked after a
+// loud one is refused as in a process of its own (libmodplug's mixer keeps the last tune's tail),
+// and the loud one sounds as loud after it.
+TEST(OwnTune, EachCheckHearsItsTuneAloneWhateverWasCheckedBefore) {
+  const Bytes carol = read_bytes(common / "music.mod");
+  const TuneCheck alone = check_tune("music.mod", carol);
+  ASSERT_FALSE(alone.error);
+  const TuneCheck silent = check_tune("music.mod", tiny_mod(true));
+  EXPECT_EQ(silent.peak, 0);
+  EXPECT_TRUE(silent.error);
+  EXPECT_EQ(check_tune("music.mod", carol).peak, alone.peak);
 }
 
 }  // namespace
