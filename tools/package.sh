@@ -6,7 +6,8 @@
 #                                       and music.mod/.xm/.s3m/.it, built in build-card/; package <name> ('-' for '_')
 #   tools/package.sh web [<name> <folder>]   the same cards as web pages, out/<name>.html (tools/web.sh)
 #   tools/package.sh windows [<name> <folder>]   the same cards as Windows programs: one .exe each
-#                                       (snowcard-a.exe, snowcard-b.exe, or <name>.exe with '-' for '_')
+#                                       (snowcard-a.exe, snowcard-b.exe, or <name>.exe with '-' for '_':
+#                                       card A's .exe with the folder's card written into its slot)
 #   tools/package.sh maker              the card maker, out/snowcard-maker.html: one page that makes a
 #                                       card (its page and its .exe) in any browser, with no tools
 # Options, before or after the rest: --out DIR (where the files go, default out/), --build DIR (the

@@ -4,14 +4,19 @@
 // (W/2 + 90, H/2 + 220), and at no nearby offset. Prints the height of the word's ink in rows.
 // Pixels under the banner's box are left out. `happy` checks sprite 5 (" Happy", pure red) in its
 // place instead; `carried` makes the word
-// from the face the web page carries instead of the system's font.
-// Usage: words_check <screenshot.png> <W> <H> <dpi> [holidays|happy] [carried]
+// from the face the web page carries instead of the system's font; `card=<slot file>` checks the
+// words of the card whose slot bytes the file holds (snowcard_embed --slot), at their sizes, in
+// place of the standard words.
+// Usage: words_check <screenshot.png> <W> <H> <dpi> [holidays|happy] [carried] [card=<slot file>]
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "assets/card_layout.h"
+#include "assets/card_slot.h"
 #include "tests/app/screenshot.h"
 #include "assets/text_sprite.h"
 #include "runtime/draw.h"
@@ -57,17 +62,28 @@ int misses(const Rgb& shot, const Sprite& word, int left, int top, int& opaque) 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 5 || argc > 7) {
-    std::fprintf(stderr, "usage: words_check shot.png W H dpi [holidays|happy] [carried]\n");
+  const char* usage = "usage: words_check shot.png W H dpi [holidays|happy] [carried] [card=<slot file>]\n";
+  if (argc < 5 || argc > 8) {
+    std::fprintf(stderr, "%s", usage);
     return 2;
   }
   bool carried = false;
+  CardData card;  // the standard words, unless a slot file names others
+  std::vector<std::uint8_t> slot;
   for (int i = 5; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "happy") odd_word = true;
     else if (arg == "carried") carried = true;
-    else if (arg != "holidays") {
-      std::fprintf(stderr, "usage: words_check shot.png W H dpi [holidays|happy] [carried]\n");
+    else if (arg.starts_with("card=")) {
+      std::ifstream in(arg.substr(5), std::ios::binary);
+      slot.assign(std::istreambuf_iterator<char>(in), {});
+      std::string why;
+      if (!in || !card_slot_read(slot, card, why)) {
+        std::fprintf(stderr, "words_check: %s: %s\n", arg.c_str() + 5, in ? why.c_str() : "cannot be read");
+        return 2;
+      }
+    } else if (arg != "holidays") {
+      std::fprintf(stderr, "%s", usage);
       return 2;
     }
   }
@@ -95,11 +111,12 @@ int main(int argc, char** argv) {
   packer_register_lzma();
   sprite_init();
   screen_open(640, 480, 32, "words_check", 1);
-  font_load(font_words, "Times", word_font_points);
   if (odd_word) {
-    make_text_sprite(sprite_odd_word, " Happy", odd_word_width, word_height, make_rgba(255, 0, 0, 255));
+    font_load(font_words, "Times", card.odd_word_points);
+    make_text_sprite(sprite_odd_word, card.odd_word, odd_word_width, word_height, make_rgba(255, 0, 0, 255));
   } else {
-    make_text_sprite(sprite_even_word, "Holidays !!!", even_word_width, word_height, make_rgba(0, 255, 0, 255));
+    font_load(font_words, "Times", card.even_word_points);
+    make_text_sprite(sprite_even_word, card.even_word, even_word_width, word_height, make_rgba(0, 255, 0, 255));
   }
   const Sprite* word = sprite_find(odd_word ? sprite_odd_word : sprite_even_word);
   if (word == nullptr) {

@@ -1,14 +1,18 @@
 // A program's slot filled in its file: the program then reads the card written there; a slot that
 // holds nothing, or data that does not read, leaves it on its compiled-in card; and a fill that
 // cannot be made (no slot, two, a card too large) is refused, the program untouched. The card's
-// own program has its one slot.
+// own program has its one slot. The tools an own card's program is made with (snowcard_embed
+// --slot, snowcard_program_fill) make a program that reads the folder's card, and say in one line
+// why a fill cannot be made, writing nothing.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -136,6 +140,122 @@ TEST(ProgramSlot, TheCardsProgramHasItsOneSlot) {
   Bytes program = read_file(SNOWCARD_A);
   std::string why;
   EXPECT_TRUE(program_slot_fill(program, card_bytes(), why)) << why;
+}
+
+std::string read_text(const fs::path& path) {
+  const Bytes bytes = read_file(path);
+  return {bytes.begin(), bytes.end()};
+}
+
+// The tools as tools/package_windows.sh runs them: the folder's card as slot bytes, written into a
+// program's slot.
+class ProgramTools : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::path(::testing::TempDir()) / ("program_tools_" + std::to_string(getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir / "card");
+    const CardFiles files = good_card_files();
+    write("card/background.j2k", files.background.bytes);
+    write("card/music.mod", files.module.bytes);
+    write("card/flakes.png", files.flakes.bytes);
+    write("card/banner.png", files.banner.bytes);
+    write("card/icon.png", files.icon.bytes);
+    const std::string words = "Joy\nDear Anna\n";
+    write("card/words.txt", Bytes(words.begin(), words.end()));
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  void write(const std::string& name, const Bytes& bytes) {
+    std::ofstream out(dir / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::string at(const std::string& name) { return "'" + (dir / name).string() + "'"; }
+  // The command's exit code; its stderr in `error`.
+  int run(const std::string& command, std::string& error) {
+    const int status = std::system((command + " 2>" + at("stderr.txt")).c_str());
+    error = read_text(dir / "stderr.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  int fill(const std::string& program, const std::string& slot, const std::string& out, std::string& error) {
+    return run("'" SNOWCARD_PROGRAM_FILL "' " + program + " " + slot + " " + out, error);
+  }
+  // The filled program run as it was written (with the permissions the tool gave it).
+  std::string run_written(const std::string& name) {
+    std::string output;
+    if (FILE* p = popen((at(name) + " 2>&1").c_str(), "r")) {
+      char line[512];
+      while (std::fgets(line, sizeof line, p) != nullptr) output += line;
+      pclose(p);
+    }
+    return output;
+  }
+
+  fs::path dir;
+};
+
+TEST_F(ProgramTools, MakeAProgramThatReadsTheFoldersCardAndEmptyItsSlotAgain) {
+  std::string error;
+  ASSERT_EQ(run("'" SNOWCARD_EMBED "' --folder " + at("card") + " --common " + at("card") + " --slot " +
+                    at("card.slot") + " >/dev/null",
+                error),
+            0)
+      << error;
+  ASSERT_EQ(fill("'" SLOT_PROBE "'", at("card.slot"), at("card_probe"), error), 0) << error;
+  EXPECT_EQ(error, "");
+  const Bytes slot = read_file(dir / "card.slot");
+  CardData data;
+  std::string why;
+  ASSERT_TRUE(card_slot_read(slot, data, why)) << why;
+  EXPECT_EQ(run_written("card_probe"),
+            "slot: \"Joy\" at 50, \"Dear Anna\" at 50, area " + std::to_string(data.area.size()) + "\n");
+  // The very bytes program_slot_fill writes (a maker page runs it).
+  Bytes expected = read_file(SLOT_PROBE);
+  ASSERT_TRUE(program_slot_fill(expected, slot, why)) << why;
+  EXPECT_TRUE(read_file(dir / "card_probe") == expected);
+
+  // An empty slot file empties the slot: the filled program written back as the probe was built.
+  write("empty.slot", {});
+  ASSERT_EQ(fill(at("card_probe"), at("empty.slot"), at("emptied_probe"), error), 0) << error;
+  EXPECT_EQ(run_written("emptied_probe"), "compiled\n");
+  EXPECT_TRUE(read_file(dir / "emptied_probe") == read_file(SLOT_PROBE));
+}
+
+TEST_F(ProgramTools, AFillThatCannotBeMadeSaysWhyInOneLineAndWritesNothing) {
+  std::string error;
+  ASSERT_EQ(run("'" SNOWCARD_EMBED "' --folder " + at("card") + " --common " + at("card") + " --slot " +
+                    at("card.slot") + " >/dev/null",
+                error),
+            0)
+      << error;
+  write("none.exe", Bytes(4096, 0x90));
+  const std::string marker = card_slot_marker;
+  write("notes.slot", Bytes(marker.begin(), marker.end()));
+  Bytes large = read_file(dir / "card.slot");
+  large.resize(program_slot_capacity - program_slot_marker_size + 1);  // a card, and more than the slot holds
+  write("large.slot", large);
+  const std::string probe = "'" SLOT_PROBE "'";
+  struct Case {
+    std::string program, slot, error;
+  };
+  const Case cases[] = {
+      {at("none.exe"), at("card.slot"),
+       "program_fill: " + (dir / "none.exe").string() + ": the program has no slot for a card's data\n"},
+      {probe, at("notes.slot"),
+       "program_fill: " + (dir / "notes.slot").string() +
+           ": the card's data does not read: no card data: the bytes do not begin with the marker and its figures\n"},
+      {probe, at("large.slot"),
+       "program_fill: " SLOT_PROBE ": the card's data is 524273 bytes; the program's slot holds 524272\n"},
+      {at("missing.exe"), at("card.slot"), "program_fill: " + (dir / "missing.exe").string() + ": cannot be read\n"},
+      {probe, at("missing.slot"), "program_fill: " + (dir / "missing.slot").string() + ": cannot be read\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " " + c.slot);
+    EXPECT_EQ(fill(c.program, c.slot, at("out.exe"), error), 1);
+    EXPECT_EQ(error, c.error);
+    EXPECT_FALSE(fs::exists(dir / "out.exe"));
+  }
 }
 
 }  // namespace

@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # The Windows cards under Wine, in a fresh prefix, on private Xvfb servers.
-# Usage: wine_test.sh <out folder with snowcard-a.exe and snowcard-b.exe> <native build> <source root>
-# The native build gives the checkers (background_check, banner_check, words_check) and
-# module_to_wav, libmodplug's rendering of the music under the card's settings.
+# Usage: wine_test.sh <out folder with snowcard-a.exe, snowcard-b.exe and own-card.exe> <native build>
+#                     <source root> <own card's folder>
+# own-card.exe is the card of one's own that tools/package.sh windows made from the folder. The
+# native build gives the checkers (background_check, banner_check, words_check), module_to_wav,
+# libmodplug's rendering of the music under the card's settings, the folder's card as slot bytes
+# (snowcard_embed --slot) and the background those hold (slot_picture).
 # - the .exe files need only Windows' own DLLs and carry the icon, version and manifest resources;
+# - own-card.exe is card A's .exe with the folder's card in its slot, every other byte the same;
 # - at 1366 x 768 and 1920 x 1080: the first picture is the background alone, centred and exact; a
 #   later screenshot shows the background exact where nothing covers it, the banner exact, snow
 #   drawn and "Holidays !!!" in its place; with SDL's disk audio driver the PCM equals libmodplug's
 #   rendering byte for byte for 10 s; Escape held ends the card within $exit_bound_s s, with less than
 #   3 s of sound after the key, exit 0 and nothing on stderr;
+# - own-card.exe at 1366 x 768: the first picture is the folder's picture alone (as the slot holds
+#   it), exact; a later screenshot shows it, the folder's banner and its second word; Escape as above;
 # - at a text dpi of 144 the word is drawn at 144 dpi;
 # - at the session's end (wineboot --end-session) the card answers and ends itself within
 #   $exit_bound_s s with exit 0;
@@ -21,6 +27,7 @@ set -u
 out=$1
 native=$2
 root=$3
+own=$4
 here=$(cd "$(dirname "$0")" && pwd)
 
 # Wine's ALSA driver is switched off: on a machine without a sound card libasound prints its own
@@ -61,11 +68,37 @@ for exe in "$out"/snowcard-a.exe "$out"/snowcard-b.exe; do
   fi
 done
 
+# The card of one's own: card A's .exe (as package.sh strips it) with the folder's card, as
+# snowcard_embed lays it out, after the slot's marker and zeros to the slot's end; every byte
+# outside the slot as in card A's.
+capacity=$(($(sed -n 's/^inline constexpr std::size_t program_slot_capacity = \(.*\);$/\1/p' "$root/assets/card_slot.h")))
+marker=$(printf 'snowcard slot 1\n' | wc -c)
+"$native/assets/embed/snowcard_embed" --folder "$own" --common "$root/asset_sets/common" --slot "$work/own.slot" \
+  >/dev/null
+a_exe=$out/snowcard-a.exe own_exe=$out/own-card.exe
+at=$(grep -obaF 'snowcard slot 1' "$a_exe" | cut -d: -f1)
+if [ "$(wc -w <<<"$at")" -ne 1 ] || [ ! -s "$work/own.slot" ]; then
+  fail "own-card.exe: card A's slot at '$at', the folder's card $(stat -c %s "$work/own.slot" 2>/dev/null) bytes"
+else
+  slot_bytes=$(stat -c %s "$work/own.slot")
+  { cat "$work/own.slot"; head -c $((capacity - marker - slot_bytes)) /dev/zero; } >"$work/own.slot_area"
+  if [ "$(stat -c %s "$own_exe")" = "$(stat -c %s "$a_exe")" ] &&
+     cmp -s -n $((at + marker)) "$a_exe" "$own_exe" &&
+     cmp -s <(tail -c +$((at + capacity + 1)) "$a_exe") <(tail -c +$((at + capacity + 1)) "$own_exe") &&
+     cmp -s <(tail -c +$((at + marker + 1)) "$own_exe" | head -c $((capacity - marker))) "$work/own.slot_area"; then
+    pass "own-card.exe is snowcard-a.exe with the folder's card ($slot_bytes bytes) in its slot at $at, every" \
+      "other byte the same"
+  else
+    fail "own-card.exe against snowcard-a.exe with the folder's card in its slot at $at: $(cmp "$a_exe" "$own_exe" 2>&1 |
+      head -n 1); the slot: $(tail -c +$((at + marker + 1)) "$own_exe" | head -c $((capacity - marker)) |
+      cmp - "$work/own.slot_area" 2>&1 | head -n 1)"
+  fi
+fi
+
 # 2. Sessions on Xvfb: one wineserver each, ended with the server.
 cat >"$work/session.sh" <<'INNER'
 set -u
-exe=$1; w=$2; h=$3; work=$4; native=$5; banner=$6; background=$7
-tag=${w}x$h
+exe=$1; tag=$2; w=$3; h=$4; work=$5; native=$6; banner=$7; background=$8; slot=${9:-}
 # The card, with its sound written by SDL's disk driver (a Windows path through drive Z:).
 # It stops itself before its second picture (present_hold_shim.c): the screen shows its first, the
 # background alone, exact everywhere (up to 120 s); then it goes on.
@@ -82,23 +115,26 @@ else
 fi
 kill -CONT $pid
 # Wait for a screenshot that shows the background, the banner and "Holidays !!!" (the word follows
-# the music's rows, so it shows in every other row) (up to 120 s). Without the font in the prefix
-# the word is set in the face the card carries. Wine gives the system dpi as 96.
+# the music's rows, so it shows in every other row) (up to 120 s); for a card of one's own, its
+# second word (its slot bytes name it). Without the font in the prefix the word is set in the face
+# the card carries. Wine gives the system dpi as 96.
 shot_ok=1
 for _ in $(seq 120); do
   kill -0 $pid 2>/dev/null || break
   if import -window root "$work/$tag.png" 2>/dev/null &&
      "$native/tests/app/background_check" "$work/$tag.png" "$background" "$w" "$h" 70 >"$work/$tag.background" 2>&1 &&
      "$native/tests/app/banner_check" "$work/$tag.png" "$banner" "$w" "$h" >"$work/$tag.banner" 2>&1 &&
-     "$native/tests/app/words_check" "$work/$tag.png" "$w" "$h" 96 carried >"$work/$tag.words" 2>&1; then
+     "$native/tests/app/words_check" "$work/$tag.png" "$w" "$h" 96 carried ${slot:+"card=$slot"} \
+       >"$work/$tag.words" 2>&1; then
     shot_ok=0
     break
   fi
   sleep 0.5
 done
 echo $shot_ok > "$work/$tag.shot_rc"
-# Wait for 10 s of music after the silence before it (up to 120 s).
-for _ in $(seq 240); do
+# Wait for 10 s of music after the silence before it (up to 120 s); the music of a card of one's
+# own is not checked here.
+[ -z "$slot" ] && for _ in $(seq 240); do
   kill -0 $pid 2>/dev/null || break
   [ -s "$work/$tag.raw" ] && bash "$work/pcm.sh" "$work/$tag.raw" "$work" quiet && break
   sleep 0.5
@@ -152,23 +188,36 @@ tail -c +45 "$work/ref.wav" > "$work/ref.raw"   # the 44-byte WAV header
 head -c 16384 "$work/ref.raw" > "$work/ref_first.raw"
 opj_decompress -i "$root/asset_sets/common/background.j2k" -o "$work/background.png" >/dev/null 2>&1
 
-for run in "b 1366 768" "a 1920 1080"; do
-  set -- $run
-  set_name=$1 w=$2 h=$3 tag=${2}x$3
-  bash "$xvfb_run" "-screen 0 ${w}x${h}x24 -noreset" bash "$work/session.sh" "$out/snowcard-$set_name.exe" "$w" "$h" \
-    "$work" "$native" "$root/asset_sets/$set_name/banner.png" "$work/background.png"
-  if [ "$(cat "$work/$tag.first_rc")" = 0 ]; then pass "$tag first picture: $(cat "$work/$tag.first")"
-  else fail "$tag first picture: $(cat "$work/$tag.first")"; fi
+# The card of one's own: its background as the slot holds it, decoded as the common one is.
+"$native/tests/app/slot_picture" "$work/own.slot" "$work/own.j2k"
+opj_decompress -i "$work/own.j2k" -o "$work/own_background.png" >/dev/null 2>&1
+
+# .exe | tag | W H | banner | background | the card's slot bytes (a card of one's own: its word
+# checked, its music not)
+runs=(
+  "snowcard-b.exe|1366x768|1366 768|$root/asset_sets/b/banner.png|$work/background.png|"
+  "snowcard-a.exe|1920x1080|1920 1080|$root/asset_sets/a/banner.png|$work/background.png|"
+  "own-card.exe|own-1366x768|1366 768|$own/banner.png|$work/own_background.png|$work/own.slot"
+)
+for run in "${runs[@]}"; do
+  IFS='|' read -r name tag size banner background slot <<<"$run"
+  read -r w h <<<"$size"
+  bash "$xvfb_run" "-screen 0 ${w}x${h}x24 -noreset" bash "$work/session.sh" "$out/$name" "$tag" "$w" "$h" \
+    "$work" "$native" "$banner" "$background" "$slot"
+  if [ "$(cat "$work/$tag.first_rc")" = 0 ]; then pass "$tag $name first picture: $(cat "$work/$tag.first")"
+  else fail "$tag $name first picture: $(cat "$work/$tag.first")"; fi
   if [ "$(cat "$work/$tag.shot_rc")" = 0 ]; then
-    pass "$tag snowcard-$set_name screenshot: $(cat "$work/$tag.background"); $(cat "$work/$tag.banner");
+    pass "$tag $name screenshot: $(cat "$work/$tag.background"); $(cat "$work/$tag.banner");
       $(head -n 1 "$work/$tag.words")"
     drawn=$(sed -n 's/.*black, \([0-9]*\) drawn over.*/\1/p' "$work/$tag.background")
     if [ "${drawn:-0}" -gt 0 ]; then pass "$tag snow drawn: $drawn pixels around the picture"
     else fail "$tag no snow drawn around the picture"; fi
   else
-    fail "$tag snowcard-$set_name screenshot: $(cat "$work/$tag.background" "$work/$tag.banner" "$work/$tag.words" 2>/dev/null)"
+    fail "$tag $name screenshot: $(cat "$work/$tag.background" "$work/$tag.banner" "$work/$tag.words" 2>/dev/null)"
   fi
-  if result=$(bash "$work/pcm.sh" "$work/$tag.raw" "$work"); then pass "$tag $result"; else fail "$tag $result"; fi
+  if [ -z "$slot" ]; then
+    if result=$(bash "$work/pcm.sh" "$work/$tag.raw" "$work"); then pass "$tag $result"; else fail "$tag $result"; fi
+  fi
   read -r took_ms grew < "$work/$tag.esc_took"
   if [ "$(cat "$work/$tag.esc_rc")" = 0 ] && [ ! -s "$work/$tag.err" ] && [ "$grew" -lt $((3 * 176400)) ]; then
     pass "$tag Escape held: exit 0 after $took_ms ms, $grew bytes of sound written after the key"
