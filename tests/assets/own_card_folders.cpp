@@ -130,6 +130,12 @@ const BrokenFolder broken_folders[] = {
     {"silent_mod", [](const fs::path& d) { write_bytes(d / "music.mod", tiny_mod(true)); }, "music.mod",
      "the tune must sound within its first 10 s, is silent there \\(its loudest sample is 0 of 32767; at least 33, "
      "-60 dB, is needed\\)"},
+    {"flakes_wrong_size",
+     [](const fs::path& d) { write_bytes(d / "flakes.png", write_png({.width = 160, .height = 33})); }, "flakes.png",
+     "flake sheet must be 160 x 32, is 160 x 33"},
+    {"banner_with_alpha",
+     [](const fs::path& d) { write_bytes(d / "banner.png", write_png({.width = 550, .height = 118, .colour_type = 6})); },
+     "banner.png", "banner must be colour type 2 \\(RGB\\), is colour type 6"},
     {"tune_too_long",
      [](const fs::path& d) {
        Bytes xm = tiny_xm();

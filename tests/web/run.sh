@@ -4,9 +4,11 @@
 # (tests/web/page_test.mjs), and card A's in Firefox ESR and WebKitGTK on an X server of its own
 # (tests/web/engines.mjs), with the native build's checkers and libmodplug's own rendering of the
 # module as the references; and card A's page with card B's data written into its slot
-# (tests/web/slot_test.mjs). Usage: tests/web/run.sh <native build folder> [page_test.mjs options:
-# --viewports WxH,... --bench FILE --only GROUPS, where the group slot names the slot test, which
-# --only without it leaves out]. puppeteer-core comes from npm at the version
+# (tests/web/slot_test.mjs); and the card maker (tools/web.sh --maker, carrying card A's Windows
+# program from tools/package.sh windows) over the build step tests' table of card folders
+# (tests/web/maker_test.mjs). Usage: tests/web/run.sh <native build folder> [page_test.mjs options:
+# --viewports WxH,... --bench FILE --only GROUPS, where the groups slot and maker name the slot and
+# maker tests, which --only without them leaves out]. puppeteer-core comes from npm at the version
 # package-lock.json names, kept in ~/.cache/snowcard/web-node; no browser is downloaded (Debian's
 # chromium, firefox-esr and webkit2gtk-driver are used).
 set -euo pipefail
@@ -22,7 +24,7 @@ command -v npm >/dev/null || deps_install npm
 pages=$native/web-pages
 bash "$root/tools/web.sh" --out "$pages" --host "$native" --tapped
 cmake --build "$native" -j"$(nproc)" --target background_check banner_check words_check snow_check snow_state_check scaled_check \
-  module_to_wav snowcard_page_fill >/dev/null
+  module_to_wav snowcard_page_fill snowcard_program_fill write_own_card_folder >/dev/null
 only=''
 for ((i = 1; i < $#; i++)); do
   if [ "${!i}" = --only ]; then j=$((i + 1)) && only=${!j}; fi
@@ -37,7 +39,8 @@ if [ ! -f "$harness/.installed" ]; then
   (cd "$harness" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
   touch "$harness/.installed"
 fi
-cp "$root/tests/web/page_test.mjs" "$root/tests/web/engines.mjs" "$root/tests/web/slot_test.mjs" "$harness/"
+cp "$root/tests/web/page_test.mjs" "$root/tests/web/engines.mjs" "$root/tests/web/slot_test.mjs" \
+  "$root/tests/web/maker_test.mjs" "$harness/"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -45,7 +48,8 @@ opj_decompress -i "$root/asset_sets/common/background.j2k" -o "$work/background.
 "$native/tools/compose/module_to_wav" "$root/asset_sets/common/music.mod" "$work/ref.wav" 12 >/dev/null
 tail -c +45 "$work/ref.wav" > "$work/ref.raw"  # the 44-byte WAV header
 status=0
-if [ "$only" != slot ]; then
+page_groups=$(tr ',' '\n' <<<"$only" | grep -vxE 'slot|maker' || true)
+if [ -z "$only" ] || [ -n "$page_groups" ]; then
   PUPPETEER_SKIP_DOWNLOAD=1 node "$harness/page_test.mjs" --page "$pages/snowcard-a-tapped.html" --work "$work" \
     --page-b "$pages/snowcard-b-tapped.html" --banner-b "$root/asset_sets/b/banner.png" \
     --checks "$native/tests/app" --background "$work/background.png" --banner "$root/asset_sets/a/banner.png" \
@@ -58,6 +62,19 @@ if [ -z "$only" ] || [[ ",$only," == *,slot,* ]]; then
     --slot-b "$work/b.slot" --fill "$native/assets/embed/snowcard_page_fill" --banner "$root/asset_sets/a/banner.png" \
     --banner-b "$root/asset_sets/b/banner.png" --checks "$native/tests/app" --background "$work/background.png" ||
     status=1
+fi
+if [ -z "$only" ] || [[ ",$only," == *,maker,* ]]; then
+  # The maker carries card A's page from the same build as the pages above, and card A's .exe.
+  windows=$root/build-windows
+  SNOWCARD_WERROR=1 bash "$root/tools/package.sh" --out "$windows/out" --build "$windows" --host "$native" windows \
+    >/dev/null
+  bash "$root/tools/web.sh" --out "$pages" --host "$native" --tapped --maker "$windows/out/snowcard-a.exe"
+  "$native/tests/assets/write_own_card_folder" --table "$work/table"
+  PUPPETEER_SKIP_DOWNLOAD=1 node "$harness/maker_test.mjs" --maker "$pages/snowcard-maker-tapped.html" \
+    --page "$root/build-web/app/snowcard_a_tapped.html" --exe "$windows/out/snowcard-a.exe" --table "$work/table" \
+    --embed "$native/assets/embed/snowcard_embed" --fill "$native/assets/embed/snowcard_page_fill" \
+    --program-fill "$native/assets/embed/snowcard_program_fill" --common "$root/asset_sets/common" \
+    --checks "$native/tests/app" --module-to-wav "$native/tools/compose/module_to_wav" --work "$work" || status=1
 fi
 # Card A's page in Firefox ESR and WebKitGTK, on an X server of its own.
 bash "$root/tests/xvfb_run.sh" "-screen 0 1920x1080x24" env PUPPETEER_SKIP_DOWNLOAD=1 node "$harness/engines.mjs" \

@@ -1,0 +1,289 @@
+// The card maker in headless Chromium (Debian's /usr/bin/chromium, driven by puppeteer-core), over
+// the build step tests' table of card folders (write_own_card_folder --table):
+// - a good folder's files go in through the maker's own form (the words typed, the picture, tune,
+//   flakes and banner chosen as files); no field shows a problem; "Save the card" and "Save for
+//   Windows" save files, and the page saved is byte for byte the page the command line writes from
+//   the same folder (snowcard_embed --slot, snowcard_page_fill), and so is the program saved
+//   (snowcard_program_fill): card A's with the same card in its slot and nothing else changed;
+// - for a few of them the saved page is opened alone from file://: it opens to its prompt, then
+//   shows under its prompt its background alone (as the maker showed it), exact; once open it
+//   draws the folder's banner exact, and its PCM is libmodplug's rendering of the folder's tune
+//   for 10 s;
+// - a broken folder gives, beside the field of the file it names, every line the command line
+//   stops with, and nothing is saved (a folder that breaks only a rule of the Linux card, which
+//   the command line's slot for a page does not ask, is made as a good one);
+// - no request leaves the pages, and no console error or uncaught exception.
+// Usage: node maker_test.mjs --maker M.html --page A.html --exe A.exe --table DIR --embed snowcard_embed
+//        --fill snowcard_page_fill --program-fill snowcard_program_fill --common DIR --checks DIR --module-to-wav TOOL --work DIR [--only NAMES]
+import fs from 'node:fs';
+import path from 'node:path';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { pathToFileURL } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+const args = {};
+for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+const only = args.only ? args.only.split(',') : null;
+let failures = 0;
+function check(ok, what) { console.log(`${ok ? 'ok' : 'FAIL'}: ${what}`); if (!ok) failures++; return ok; }
+
+function run_check(tool, argv) {
+  try {
+    return { ok: true, out: execFileSync(path.join(args.checks, tool), argv, { encoding: 'utf8', stdio: 'pipe' }).trim() };
+  } catch (e) {
+    return { ok: false, out: `${e.stdout || ''}${e.stderr || ''}`.trim() };
+  }
+}
+
+// What the command line makes of a folder: its lines on stderr (the folder's name taken out, as
+// the maker names a file), and on success the filled page and the slot bytes.
+function command_line(folder, work) {
+  const slot = path.join(work, 'cli.slot');
+  fs.rmSync(slot, { force: true });
+  const embed = spawnSync(args.embed, ['--folder', folder, '--common', args.common, '--slot', slot], { encoding: 'utf8' });
+  const lines = embed.stderr.split('\n').filter((l) => l).map((l) =>
+    l.split(`${folder}/`).join('').replace(new RegExp(`^${folder.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}:`), 'the card:'));
+  if (embed.status !== 0) return { ok: false, lines };
+  const page = path.join(work, 'cli.html');
+  execFileSync(args.fill, [args.page, slot, page]);
+  const exe = path.join(work, 'cli.exe');
+  execFileSync(args['program-fill'], [args.exe, slot, exe]);
+  return { ok: true, lines, page: fs.readFileSync(page), slot: fs.readFileSync(slot), exe: fs.readFileSync(exe) };
+}
+
+// Each file the build step names belongs to one field of the form.
+function field_of(line) {
+  for (const [start, field] of [['words.txt', 'words'], ['picture', 'picture'], ['music', 'music'],
+    ['flakes.png', 'flakes'], ['banner.png', 'banner']]) if (line.startsWith(start)) return field;
+  return 'card';
+}
+
+// The words of a folder's words.txt as a person types them, or why they cannot be typed into
+// the form's two lines (the file's own shape is then the rule broken).
+function typed_words(folder) {
+  const file = path.join(folder, 'words.txt');
+  if (!fs.existsSync(file)) return { lines: null };
+  let text;
+  try { text = new TextDecoder('utf-8', { fatal: true }).decode(fs.readFileSync(file)); } catch {
+    return { why: 'bytes that are not UTF-8 cannot be typed' };
+  }
+  const lines = text.replace(/^\uFEFF/, '').split(/\r?\n/);
+  if (lines[lines.length - 1] === '') lines.pop();
+  if (lines.length !== 2) return { why: `the form has two lines, the file ${lines.length}` };
+  return { lines };
+}
+
+const browser = await puppeteer.launch({
+  executablePath: '/usr/bin/chromium', headless: true, pipe: true, defaultViewport: null, protocolTimeout: 900000,
+  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required',
+    `--user-data-dir=${fs.mkdtempSync(path.join(args.work, 'profile-'))}`],
+});
+
+// A fresh page of `file` alone in a folder of its own; every request but the page's fails.
+async function open_alone(file, { tap = false } = {}) {
+  const url = pathToFileURL(file).href;
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1366, height: 768, deviceScaleFactor: 1 });
+  const problems = [];
+  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console error: ${m.text()}`); });
+  page.on('pageerror', (e) => problems.push(`uncaught: ${e.message}`));
+  await page.setRequestInterception(true);
+  page.on('request', (r) => {
+    if (r.url() === url || r.url().startsWith('data:') || r.url().startsWith('blob:')) { r.continue(); return; }
+    problems.push(`request: ${r.url()}`);
+    r.abort();
+  });
+  if (tap) {
+    await page.evaluateOnNewDocument(() => {
+      window.tappedPcm = [];
+      window.tappedBytes = 0;
+      window.snowcardPcmTap = (bytes) => {
+        if (window.tappedBytes < 44100 * 4 * 11) { window.tappedPcm.push(bytes); window.tappedBytes += bytes.length; }
+      };
+    });
+  }
+  await page.goto(url);
+  return { page, problems };
+}
+
+async function answers(page) { return page.evaluate(() => snowcardMaker.answers); }
+async function settled(page, before) {
+  await page.waitForFunction((n) => snowcardMaker.answers > n && snowcardMaker.busy === 0,
+    { timeout: 180000, polling: 50 }, before);
+}
+async function field_lines(page) {
+  return page.evaluate(() => {
+    const lines = {};
+    for (const f of ['words', 'picture', 'music', 'flakes', 'banner', 'card']) {
+      lines[f] = [...document.getElementById(`${f}-errors`).children].map((li) => li.textContent);
+    }
+    return lines;
+  });
+}
+
+// Puts a folder's files into the maker through its form; the reason when one cannot go in.
+async function fill(page, folder) {
+  const words = typed_words(folder);
+  if (words.why) return words.why;
+  const files = fs.readdirSync(folder);
+  const tunes = files.filter((f) => f.startsWith('music.'));
+  if (tunes.length > 1) return 'the form takes one tune';
+  if (words.lines) {
+    for (const [id, text] of [['#odd', words.lines[0]], ['#even', words.lines[1]]]) {
+      await page.click(id, { clickCount: 3 });
+      const before = await answers(page);
+      await page.keyboard.press('Backspace');
+      await settled(page, before);
+      if (text) {
+        const typed = await answers(page);
+        await page.type(id, text);
+        await settled(page, typed);
+      }
+    }
+  }
+  const choose = async (input, file) => {
+    const before = await answers(page);
+    await (await page.$(input)).uploadFile(path.join(folder, file));
+    await settled(page, before);
+  };
+  await page.click('input[name=look][value=own]');
+  await choose('#flakes-file', 'flakes.png');
+  await choose('#banner-file', 'banner.png');
+  const picture = files.find((f) => f.startsWith('picture.'));
+  if (picture) await choose('#picture-file', picture);
+  if (tunes.length) await choose('#music-file', tunes[0]);
+  return null;
+}
+
+async function saved(page, cdp, downloads, button, name) {
+  const file = path.join(downloads, name);
+  fs.rmSync(file, { force: true });
+  await page.click(button);
+  const deadline = Date.now() + 60000;
+  while (Date.now() < deadline && !fs.existsSync(file)) await new Promise((r) => setTimeout(r, 100));
+  await new Promise((r) => setTimeout(r, 300));
+  return fs.existsSync(file) ? fs.readFileSync(file) : null;
+}
+
+// The program saved is card A's, with `slot` after its slot's marker and zeros to the slot's end.
+function program_holds(exe, carried, slot) {
+  const marker = Buffer.from('snowcard slot 1\n');
+  const at = carried.indexOf(marker);
+  if (at < 0 || exe.length !== carried.length) return `sizes ${exe.length} and ${carried.length}, marker at ${at}`;
+  const start = at + marker.length;
+  const end = at + 512 * 1024;
+  if (!exe.subarray(0, start).equals(carried.subarray(0, start)) || !exe.subarray(end).equals(carried.subarray(end))) {
+    return 'bytes outside the slot changed';
+  }
+  if (!exe.subarray(start, start + slot.length).equals(slot)) return 'the slot holds other card data';
+  if (exe.subarray(start + slot.length, end).some((b) => b !== 0)) return 'the slot is not zero after the card';
+  return '';
+}
+
+const opened_alone = new Set(['all_five', 'picture_png', 'tune_mod']);
+const carried_exe = fs.readFileSync(args.exe);
+try {
+  for (const kind of ['good', 'broken']) {
+    for (const name of fs.readdirSync(path.join(args.table, kind)).sort()) {
+      if (only && !only.includes(name)) continue;
+      const folder = path.join(args.table, kind, name);
+      const work = fs.mkdtempSync(path.join(args.work, `maker-${name}-`));
+      const downloads = path.join(work, 'downloads');
+      fs.mkdirSync(downloads);
+      const cli = command_line(folder, work);
+      const { page, problems } = await open_alone(args.maker);
+      const cdp = await page.createCDPSession();
+      await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+      const ready = await page.waitForFunction(() => window.snowcardMaker && snowcardMaker.ready && snowcardMaker.busy === 0,
+        { timeout: 120000, polling: 100 }).then(() => true, () => false);
+      if (!check(ready, `${name}: the maker opens ready`)) { await page.close(); continue; }
+      await page.click('#name', { clickCount: 3 });
+      await page.type('#name', name);
+      const refused = await fill(page, folder);
+      if (refused) {
+        console.log(`skip: ${name}: the form cannot take this folder (${refused})`);
+        await page.close();
+        continue;
+      }
+      const lines = await field_lines(page);
+      // A broken folder the command line takes for a page breaks a rule of the Linux card only
+      // (its host's Times lacks a character): the maker, which makes pages, takes it too.
+      if (kind === 'good' || cli.ok) {
+        check(cli.ok, `${name}: the command line makes the card${kind === 'good' ? '' : ' for a page (the rule it breaks is the Linux card\'s)'}`);
+        const all = Object.values(lines).flat();
+        check(all.length === 0, `${name}: no field shows a problem${all.length ? `: ${all.join('; ')}` : ''}`);
+        const html = await saved(page, cdp, downloads, '#save-page', `${name}.html`);
+        check(html && cli.ok && html.equals(cli.page),
+          `${name}: the saved page equals the command line's byte for byte (${html ? html.length : 'no'} bytes saved)`);
+        const exe = await saved(page, cdp, downloads, '#save-exe', `${name}.exe`);
+        const exe_problem = exe && cli.ok ? program_holds(exe, carried_exe, cli.slot) : 'nothing saved';
+        check(exe_problem === '', `${name}: the saved program is card A's with the card in its slot${exe_problem ? `: ${exe_problem}` : ''}`);
+        check(exe && cli.ok && exe.equals(cli.exe), `${name}: the saved program equals the command line's byte for byte`);
+        if (html && opened_alone.has(name)) {
+          const background = path.join(work, 'background.png');
+          const uri = await page.evaluate(() => document.getElementById('picture').toDataURL('image/png'));
+          fs.writeFileSync(background, Buffer.from(uri.split(',')[1], 'base64'));
+          const own = fs.mkdtempSync(path.join(work, 'alone-'));
+          const file = path.join(own, `${name}.html`);
+          fs.writeFileSync(file, html);
+          await check_saved_page(name, file, folder, background, work);
+        }
+      } else {
+        check(!cli.ok && cli.lines.length > 0, `${name}: the command line refuses the folder`);
+        for (const line of cli.lines) {
+          const field = field_of(line);
+          check(lines[field].includes(line), `${name}: "${line}" stands beside the ${field} field` +
+            `${lines[field].includes(line) ? '' : ` (there: ${JSON.stringify(lines[field])})`}`);
+        }
+        // The save checks the card again and says why it refuses.
+        const before = await answers(page);
+        await page.click('#save-page');
+        await settled(page, before);
+        await new Promise((r) => setTimeout(r, 1000));
+        const said = await page.evaluate(() => document.getElementById('card-errors').textContent);
+        check(fs.readdirSync(downloads).length === 0 && /nothing is saved/.test(said),
+          `${name}: nothing is saved, and the page says why ("${said}")`);
+      }
+      check(problems.length === 0, `${name}: no console error, uncaught exception or request from the maker: ${problems.slice(0, 3).join('; ')}`);
+      await page.close();
+    }
+  }
+} finally { await browser.close(); }
+
+async function check_saved_page(name, file, folder, background, work) {
+  const { page, problems } = await open_alone(file, { tap: true });
+  const ready = await page.waitForFunction(() => window.snowcardPage && snowcardPage.state === 'ready',
+    { timeout: 60000, polling: 50 }).then(() => true, () => false);
+  if (!check(ready, `${name}, saved page alone: it opens to its prompt`)) { await page.close(); return; }
+  const size = ['1366', '768'];
+  const first = path.join(work, 'first.png');
+  await page.screenshot({ path: first, type: 'png' });
+  const picture = run_check('background_check', [first, background, ...size, '90', 'alone']);
+  check(picture.ok, `${name}, saved page alone: the first picture, under the prompt, is its background alone, centred ` +
+    `and exact: ${picture.out.split('\n')[0]}`);
+  await page.mouse.click(400, 600);
+  await page.waitForFunction(() => Module._snowcard_frames() >= 200, { timeout: 120000, polling: 100 });
+  const shot = path.join(work, 'alone.png');
+  await page.screenshot({ path: shot, type: 'png' });
+  const banner = run_check('banner_check', [shot, path.join(folder, 'banner.png'), ...size]);
+  check(banner.ok, `${name}, saved page alone: the folder's banner is drawn exact: ${banner.out.split('\n')[0]}`);
+  const tune = fs.readdirSync(folder).find((f) => f.startsWith('music.'));
+  const wav = path.join(work, 'tune.wav');
+  execFileSync(args['module-to-wav'], [tune ? path.join(folder, tune) : path.join(args.common, 'music.mod'), wav, '12']);
+  const reference = fs.readFileSync(wav).subarray(44);
+  await page.waitForFunction(() => window.tappedBytes >= 44100 * 4 * 10, { timeout: 120000, polling: 200 });
+  const pcm = Buffer.concat((await page.evaluate(() => window.tappedPcm.map((b) => Array.from(b)))).map((a) => Buffer.from(a)));
+  // A tune that ends before 10 s is followed by silence.
+  const ten = 44100 * 4 * 10;
+  let differ = -1;
+  for (let i = 0; i < ten; i++) if (pcm[i] !== (i < reference.length ? reference[i] : 0)) { differ = i; break; }
+  check(pcm.length >= ten && differ < 0, `${name}, saved page alone: its PCM equals libmodplug's rendering of ` +
+    `${tune || 'the carol'} for 10 s (the tune ${(reference.length / 176400).toFixed(2)} s, then silence)` +
+    `${differ >= 0 ? `: first difference at byte ${differ}` : ''}`);
+  check(problems.length === 0, `${name}, saved page alone: no console error, uncaught exception or request: ${problems.slice(0, 3).join('; ')}`);
+  await page.close();
+}
+
+console.log(`${failures} failed`);
+process.exit(failures === 0 ? 0 : 1);
