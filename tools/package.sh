@@ -11,7 +11,7 @@
 #   tools/package.sh maker              the card maker, out/snowcard-maker.html: one page that makes a
 #                                       card (its page and its .exe) in any browser, with no tools
 # Options, before or after the rest: --out DIR (where the files go, default out/), --build DIR (the
-# build folder), and for web and windows --host DIR (a native build of this project whose tools the
+# build folder), and for web, windows and maker --host DIR (a native build of this project whose tools the
 # cross build runs, built there as needed; without it the cross build makes a native build of its own).
 # SNOWCARD_PACKAGE_CONTACT="Your Name <you@example.org>" in the environment names you as the maintainer.
 # An asset that breaks a rule stops the build with the file, the rule and the figure.
@@ -43,10 +43,16 @@ set -- ${args[@]+"${args[@]}"}
 
 if [ "${1:-}" = maker ]; then
   [ $# -eq 1 ] || usage
-  # Card A's Windows program first (the maker carries it), then the maker's page.
+  # Card A's Windows program first (the maker carries it), then the maker's page; both cross
+  # builds run the tools of one native build.
+  if [ -z "$host" ]; then
+    bash "$root/tools/setup.sh"
+    host=$root/build-host
+    cmake -S "$root" -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSNOWCARD_TESTS=OFF -DSNOWCARD_BENCH=OFF >/dev/null
+  fi
   windows=$root/build-windows
-  bash "$root/tools/package_windows.sh" --out "$windows/out" --build "$windows" ${host:+--host "$host"}
-  exec bash "$root/tools/web.sh" --out "$out" ${build:+--build "$build"} ${host:+--host "$host"} \
+  bash "$root/tools/package_windows.sh" --out "$windows/out" --build "$windows" --host "$host"
+  exec bash "$root/tools/web.sh" --out "$out" ${build:+--build "$build"} --host "$host" \
     --maker "$windows/out/snowcard-a.exe"
 fi
 if [ "${1:-}" = web ] || [ "${1:-}" = windows ]; then

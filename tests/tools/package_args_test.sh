@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # tools/package.sh's arguments: options before or after the target and the card, handed on to
-# tools/web.sh or tools/package_windows.sh, and the usage for what it cannot take. The script runs
+# tools/web.sh or tools/package_windows.sh (the maker: both, card A's program first), and the usage for what it cannot take. The script runs
 # from a scratch copy of tools/ whose web.sh and package_windows.sh only print what they were given.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -23,6 +23,11 @@ cases=(
   "web my_card folder --out D --host H|web.sh --out $work/cwd/D --host $work/cwd/H my_card folder"
   "--host H windows|package_windows.sh --out $root/out --host $work/cwd/H"
   "windows my_card --build B folder|package_windows.sh --out $root/out --build $work/cwd/B my_card folder"
+  "--host H maker|package_windows.sh --out $root/build-windows/out --build $root/build-windows --host $work/cwd/H
+web.sh --out $root/out --host $work/cwd/H --maker $root/build-windows/out/snowcard-a.exe"
+  "maker --out D --host H|package_windows.sh --out $root/build-windows/out --build $root/build-windows --host $work/cwd/H
+web.sh --out $work/cwd/D --host $work/cwd/H --maker $root/build-windows/out/snowcard-a.exe"
+  "maker my_card folder|usage"
   "web my_card|usage"
   "windows --out|usage"
   "--bogus web|usage"

@@ -220,6 +220,7 @@ try {
         const exe_problem = exe && cli.ok ? program_holds(exe, carried_exe, cli.slot) : 'nothing saved';
         check(exe_problem === '', `${name}: the saved program is card A's with the card in its slot${exe_problem ? `: ${exe_problem}` : ''}`);
         check(exe && cli.ok && exe.equals(cli.exe), `${name}: the saved program equals the command line's byte for byte`);
+        if (html && name === 'all_five') await check_preview(page, name, html);
         if (html && opened_alone.has(name)) {
           const background = path.join(work, 'background.png');
           const uri = await page.evaluate(() => document.getElementById('picture').toDataURL('image/png'));
@@ -250,6 +251,28 @@ try {
     }
   }
 } finally { await browser.close(); }
+
+// "Preview" plays the card being made in the maker itself: the saved page's document in a frame
+// over the maker, which goes full screen at the person's click and ends when full screen is left.
+async function check_preview(page, name, html) {
+  await page.click('#preview-button');
+  await page.waitForFunction(() => document.getElementById('preview').style.display === 'block', { timeout: 60000 });
+  const frame = await (await page.$('#preview')).contentFrame();
+  const ready = await frame.waitForFunction(() => window.snowcardPage && snowcardPage.state === 'ready',
+    { timeout: 60000, polling: 50 }).then(() => true, () => false);
+  const same = await page.evaluate(() => document.getElementById('preview').srcdoc) === new TextDecoder().decode(html);
+  check(ready && same, `${name}, preview: the saved page opens to its prompt in the maker (the same document: ${same})`);
+  if (!ready) return;
+  await page.mouse.click(683, 600);
+  await frame.waitForFunction(() => Module._snowcard_frames() >= 60, { timeout: 120000, polling: 100 });
+  const [full, running] = await frame.evaluate(() => [!!document.fullscreenElement, snowcardPage.state === 'running']);
+  check(full && running, `${name}, preview: the card runs full screen (full screen: ${full}, running: ${running})`);
+  await frame.evaluate(() => document.fullscreenElement && document.exitFullscreen());
+  const ended = await frame.waitForFunction(() => snowcardPage.state === 'ended', { timeout: 30000, polling: 50 })
+    .then(() => true, () => false);
+  check(ended, `${name}, preview: leaving full screen ends it, as in the saved page`);
+  await page.click('#close');
+}
 
 async function check_saved_page(name, file, folder, background, work) {
   const { page, problems } = await open_alone(file, { tap: true });
