@@ -460,15 +460,16 @@ void SdlPlatform::draw(const Quad& q) {
   SDL_RenderCopyExF(renderer_.get(), page, &src, &dst, q.angle, nullptr, SDL_FLIP_NONE);
 }
 
-// SDL_RenderPresent reports nothing.
+// SDL_RenderPresent reports nothing. The start-up's pictures are made before the first present,
+// whose drawing takes the renderer's own memory: what the pictures alone needed goes back first.
 void SdlPlatform::present() {
   if (!renderer_) return;
-  if (pace_) std::this_thread::sleep_until(schedule_.next(std::chrono::steady_clock::now()));
-  SDL_RenderPresent(renderer_.get());
   if (!presented_) {
     presented_ = true;
     system::started_up();
   }
+  if (pace_) std::this_thread::sleep_until(schedule_.next(std::chrono::steady_clock::now()));
+  SDL_RenderPresent(renderer_.get());
 }
 
 std::vector<std::uint8_t> SdlPlatform::read_pixels(int x, int y, int width, int height) {

@@ -4,7 +4,9 @@
 // Until the first picture glibc keeps freed memory for the next blocks, large ones too, instead
 // of giving each back and faulting it in again (the picture decoder's planes become the sprite's
 // pixels and the texture page); the pictures' heap is populated in one call before they are made;
-// after the first picture what is free goes back. Every thread allocates from the one heap, so
+// once the first picture is drawn, before it is presented, what is free goes back (kept over the
+// first present, it stayed beside what the renderer's first present takes: 5.7 MB more at the peak,
+// with the pages made at the size of what they hold). Every thread allocates from the one heap, so
 // that what a thread working ahead frees (the background's decoder planes) is what the main
 // thread's pictures take next: in a heap of its own it stayed beside them, 7 MB more at the peak.
 // In that one heap the renderer's threads take and free large blocks every frame: the heap keeps
