@@ -1,7 +1,8 @@
 // Shelf packer: each page is cut into horizontal shelves; a picture goes on the first shelf of
 // its height class with room left (a given-back span first, then the shelf's unused end), else on
 // a new shelf, else on a new page. Given-back spans merge with their neighbours and with the
-// unused end, so replacing a picture any number of times takes no more room.
+// unused end, so replacing a picture any number of times takes no more room. Shelves and spans
+// stay inside the page's width and height, which sealing cuts to the extent.
 #include "runtime/platform/atlas.h"
 
 #include <algorithm>
@@ -22,13 +23,13 @@ std::optional<AtlasPlace> Atlas::place_on(int page, int w, int h) {
       if (f.width == 0) s.free.erase(s.free.begin() + static_cast<long>(i));
       return at;
     }
-    if (s.used + w <= p.size) {
+    if (s.used + w <= p.width) {
       AtlasPlace at{page, s.used + border_, s.y + border_};
       s.used += w;
       return at;
     }
   }
-  if (p.next_shelf_y + h > p.size || w > p.size) return std::nullopt;
+  if (p.next_shelf_y + h > p.height || w > p.width) return std::nullopt;
   Shelf s{p.next_shelf_y, h, w, {}};
   p.next_shelf_y += h;
   p.shelves.push_back(s);
@@ -41,20 +42,40 @@ AtlasPlace Atlas::place(int width, int height) {
   if (w > page_size_ || h > page_size_) {
     for (int i = 0; i < page_count(); ++i) {
       Page& p = pages_[static_cast<std::size_t>(i)];
-      if (p.own && !p.in_use && p.size >= std::max(w, h)) {
-        p.in_use = true;
+      if (p.own && !p.in_use) {
+        p = Page{w, h, h, {}, true, true};
         return AtlasPlace{i, border_, border_};
       }
     }
-    pages_.push_back(Page{std::max(w, h), std::max(w, h), {}, true, true});
+    pages_.push_back(Page{w, h, h, {}, true, true});
     return AtlasPlace{page_count() - 1, border_, border_};
   }
   for (int i = 0; i < page_count(); ++i) {
     if (pages_[static_cast<std::size_t>(i)].own) continue;
     if (auto at = place_on(i, w, h)) return *at;
   }
-  pages_.push_back(Page{page_size_, 0, {}, false, true});
+  pages_.push_back(Page{page_size_, page_size_, 0, {}, false, true});
   return *place_on(page_count() - 1, w, h);
+}
+
+bool Atlas::page_in_use(int page) const {
+  const Page& p = pages_[static_cast<std::size_t>(page)];
+  return p.own ? p.in_use : !p.shelves.empty();
+}
+
+AtlasSize Atlas::extent(int page) const {
+  const Page& p = pages_[static_cast<std::size_t>(page)];
+  if (p.own) return {p.width, p.height};
+  AtlasSize size{0, p.next_shelf_y};
+  for (const Shelf& s : p.shelves) size.width = std::max(size.width, s.used);
+  return size;
+}
+
+void Atlas::seal(int page) {
+  const AtlasSize size = extent(page);
+  Page& p = pages_[static_cast<std::size_t>(page)];
+  p.width = size.width;
+  p.height = size.height;
 }
 
 void Atlas::release(const AtlasPlace& at, int width) {
@@ -89,11 +110,12 @@ void Atlas::release(const AtlasPlace& at, int width) {
     }
     break;
   }
-  // Empty shelves at the bottom of the page go back to the page.
+  // Empty shelves at the bottom of the page go back to the page; a page left empty is unsealed.
   while (!p.shelves.empty() && p.shelves.back().used == 0 && p.shelves.back().free.empty()) {
     p.next_shelf_y = p.shelves.back().y;
     p.shelves.pop_back();
   }
+  if (p.shelves.empty()) p.width = p.height = page_size_;
 }
 
 }  // namespace platform

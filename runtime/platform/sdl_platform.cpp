@@ -306,42 +306,63 @@ bool SdlPlatform::device_reset() {
 void SdlPlatform::drop_textures() {
   pages_.clear();
   placed_.clear();
+  waiting_.clear();
   atlas_.clear();
 }
 
-// Throws std::bad_alloc when there is no memory for a new page's bookkeeping or its zeros; a page
-// that could not be made is tried again by the next picture placed on it.
-SDL_Texture* SdlPlatform::page_texture(int page) {
+// Makes a page's texture at the size of what the page holds (sealing it there) and gives it the
+// waiting pictures; null when it cannot be made now, the pictures waiting on for the next draw.
+// Throws std::bad_alloc when there is no memory for the page's bookkeeping or its zeros.
+SDL_Texture* SdlPlatform::page_make(int page) {
   if (static_cast<int>(pages_.size()) <= page) pages_.resize(static_cast<std::size_t>(page) + 1);
   auto& slot = pages_[static_cast<std::size_t>(page)];
-  if (!slot) {
-    const int size = atlas_.page_size_of(page);
-    memory_may_fail("texture page", page, static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4);
-    // Texture memory starts undefined; the borders between pictures must be transparent. The
-    // zeros go up in bands of rows, so a new page costs no page-sized buffer in memory.
-    constexpr int band_rows = 64;
-    const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(size) * band_rows * 4, 0);
-    SDL_Texture* t = SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, size, size);
-    if (t != nullptr) {
-      if (scale_ != 1.0) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-      for (int y = 0; y < size; y += band_rows) {
-        const SDL_Rect band{0, y, size, std::min(band_rows, size - y)};
-        if (SDL_UpdateTexture(t, &band, zeros.data(), size * 4) != 0) {
-          log_failure("texture: a new page could not be cleared", SDL_GetError());
-          break;
-        }
-      }
-    } else {
-      log_failure("texture: a page could not be made", SDL_GetError());
-    }
-    slot.reset(t);
+  if (slot) return slot.get();
+  const AtlasSize size = atlas_.extent(page);
+  memory_may_fail("texture page", page,
+                  static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * 4);
+  // Texture memory starts undefined; the borders between pictures must be transparent. The
+  // zeros go up in bands of rows, so a new page costs no page-sized buffer in memory.
+  constexpr int band_rows = 64;
+  const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(size.width) * band_rows * 4, 0);
+  std::unique_ptr<SDL_Texture, TextureDeleter> made(
+      SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, size.width, size.height));
+  if (!made) {
+    log_failure("texture: a page could not be made", SDL_GetError());
+    return nullptr;
   }
-  return slot.get();
+  SDL_Texture* t = made.get();
+  if (scale_ != 1.0) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  for (int y = 0; y < size.height; y += band_rows) {
+    const SDL_Rect band{0, y, size.width, std::min(band_rows, size.height - y)};
+    if (SDL_UpdateTexture(t, &band, zeros.data(), size.width * 4) != 0) {
+      log_failure("texture: a new page could not be cleared", SDL_GetError());
+      break;
+    }
+  }
+  // Every waiting picture of the page goes up; one the texture refuses is given its place back.
+  std::vector<int> refused;
+  for (const auto& [texture, at] : placed_) {
+    if (at.page != page) continue;
+    auto waiting = waiting_.find(texture);
+    if (waiting == waiting_.end()) continue;
+    const SDL_Rect r{at.x, at.y, at.width, at.height};
+    if (SDL_UpdateTexture(t, &r, waiting->second.data(), at.width * 4) != 0) {
+      log_failure("texture: a picture could not be uploaded", SDL_GetError());
+      refused.push_back(texture);
+    }
+    waiting_.erase(waiting);
+  }
+  atlas_.seal(page);
+  slot = std::move(made);
+  for (int texture : refused) forget_place(texture);
+  return t;
 }
 
-// Gives a picture's place on its page back: cleared to transparent (with its border, so that a
-// smaller picture put there later keeps a clean border), or, for a page of its own, the page.
+// Gives a picture's place on its page back: cleared to transparent on a made page (with its
+// border, so that a smaller picture put there later keeps a clean border); a page left holding
+// nothing goes, and is made again, at the size of what it then holds, at its next draw.
 void SdlPlatform::forget_place(int texture) {
+  waiting_.erase(texture);
   auto it = placed_.find(texture);
   if (it == placed_.end()) return;
   const Placed& p = it->second;
@@ -349,7 +370,7 @@ void SdlPlatform::forget_place(int texture) {
   atlas_.release(at, p.width);
   const auto index = static_cast<std::size_t>(p.page);
   if (index >= pages_.size()) {
-    // The page was never made (no memory for it): nothing to clear.
+    // The page was never made: nothing to clear.
   } else if (!atlas_.page_in_use(p.page)) {
     pages_[index].reset();
   } else if (SDL_Texture* page = pages_[index].get()) {
@@ -363,6 +384,7 @@ void SdlPlatform::forget_place(int texture) {
   placed_.erase(it);
 }
 
+// A picture on a made page goes up at once; on a page not made yet its pixels wait for the page.
 bool SdlPlatform::texture_set(int texture, int width, int height, std::span<const std::uint8_t> rgba) {
   if (!renderer_ || !rgba_fits(rgba, width, height)) return false;
   try {
@@ -373,26 +395,42 @@ bool SdlPlatform::texture_set(int texture, int width, int height, std::span<cons
       const AtlasPlace at = atlas_.place(width, height);
       it = placed_.insert_or_assign(texture, Placed{at.page, at.x, at.y, width, height}).first;
     }
-    SDL_Texture* page = page_texture(it->second.page);
-    const SDL_Rect r{it->second.x, it->second.y, width, height};
-    if (page != nullptr) {
-      if (SDL_UpdateTexture(page, &r, rgba.data(), width * 4) == 0) return true;
-      log_failure("texture: a picture could not be uploaded", SDL_GetError());
+    const auto index = static_cast<std::size_t>(it->second.page);
+    SDL_Texture* page = index < pages_.size() ? pages_[index].get() : nullptr;
+    if (page == nullptr) {
+      waiting_[texture].assign(rgba.begin(), rgba.end());
+      return true;
     }
+    const SDL_Rect r{it->second.x, it->second.y, width, height};
+    if (SDL_UpdateTexture(page, &r, rgba.data(), width * 4) == 0) return true;
+    log_failure("texture: a picture could not be uploaded", SDL_GetError());
   } catch (const std::bad_alloc&) {
   }
-  // No page, no memory or a refused upload: the picture gives its place back.
+  // No memory or a refused upload: the picture gives its place back.
   try {
     forget_place(texture);
   } catch (const std::bad_alloc&) {
     placed_.erase(texture);
+    waiting_.erase(texture);
   }
   return false;
 }
 
 void SdlPlatform::texture_release(int texture) {
-  if (renderer_) forget_place(texture);
-  else placed_.erase(texture);
+  if (renderer_) {
+    forget_place(texture);
+  } else {
+    placed_.erase(texture);
+    waiting_.erase(texture);
+  }
+}
+
+void SdlPlatform::page_size(int texture, int& width, int& height) {
+  width = height = 0;
+  auto it = placed_.find(texture);
+  if (it == placed_.end()) return;
+  const auto index = static_cast<std::size_t>(it->second.page);
+  if (index < pages_.size() && pages_[index]) SDL_QueryTexture(pages_[index].get(), nullptr, nullptr, &width, &height);
 }
 
 void SdlPlatform::clear(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
@@ -401,32 +439,37 @@ void SdlPlatform::clear(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
   SDL_RenderClear(renderer_.get());
 }
 
-// Draws from the page the picture was placed on; a placed picture's page exists (texture_set gives
-// the place back otherwise), and drawing never makes one.
+// Draws from the page the picture was placed on, made at its first draw; a page that cannot be
+// made now draws nothing, and is tried again at the next draw.
 void SdlPlatform::draw(const Quad& q) {
   if (!renderer_) return;
   auto it = placed_.find(q.texture);
   if (it == placed_.end()) return;
-  const auto index = static_cast<std::size_t>(it->second.page);
-  SDL_Texture* page = index < pages_.size() ? pages_[index].get() : nullptr;
-  if (page == nullptr) return;
+  const Placed at = it->second;
+  SDL_Texture* page = nullptr;
+  try {
+    page = page_make(at.page);
+  } catch (const std::bad_alloc&) {
+  }
+  if (page == nullptr || placed_.count(q.texture) == 0) return;
   SDL_SetTextureBlendMode(page, q.keyed ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
   SDL_SetTextureAlphaMod(page, static_cast<Uint8>(q.keyed ? q.intensity : 255));
-  const SDL_Rect src{it->second.x, it->second.y, it->second.width, it->second.height};
+  const SDL_Rect src{at.x, at.y, at.width, at.height};
   const SDL_FRect dst{static_cast<float>(q.x), static_cast<float>(q.y), static_cast<float>(q.w),
                       static_cast<float>(q.h)};
   SDL_RenderCopyExF(renderer_.get(), page, &src, &dst, q.angle, nullptr, SDL_FLIP_NONE);
 }
 
-// SDL_RenderPresent reports nothing.
+// SDL_RenderPresent reports nothing. The start-up's pictures are made before the first present,
+// whose drawing takes the renderer's own memory: what the pictures alone needed goes back first.
 void SdlPlatform::present() {
   if (!renderer_) return;
-  if (pace_) std::this_thread::sleep_until(schedule_.next(std::chrono::steady_clock::now()));
-  SDL_RenderPresent(renderer_.get());
   if (!presented_) {
     presented_ = true;
     system::started_up();
   }
+  if (pace_) std::this_thread::sleep_until(schedule_.next(std::chrono::steady_clock::now()));
+  SDL_RenderPresent(renderer_.get());
 }
 
 std::vector<std::uint8_t> SdlPlatform::read_pixels(int x, int y, int width, int height) {

@@ -59,6 +59,9 @@ class SdlPlatform : public Platform {
   // The drawn, not yet presented pixels of a rectangle of the screen as R, G, B, A bytes, top row
   // first; empty when they cannot be read. For tests of what the renderer makes of a quad.
   std::vector<std::uint8_t> read_pixels(int x, int y, int width, int height);
+  // The size of the texture page `texture` is drawn from; 0 x 0 while that page is not made (the
+  // picture not yet drawn) or the picture is unknown. For tests of the pages' sizes.
+  void page_size(int texture, int& width, int& height);
 
  private:
   struct WindowDeleter {
@@ -81,17 +84,22 @@ class SdlPlatform : public Platform {
   bool video_up();
   bool renderer_make();
   void drop_textures();
-  SDL_Texture* page_texture(int page);
+  SDL_Texture* page_make(int page);
   void forget_place(int texture);
 
   bool video_ = false;
   bool audio_ = false;
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
   std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
+  // A page's texture is made at its first draw, at the size of what the page holds by then; a
+  // null slot is a page not made yet.
   std::vector<std::unique_ptr<SDL_Texture, TextureDeleter>> pages_;
-  // 1024 x 1024 holds all of the card's pictures (background, banner, words, tiles) on one page.
+  // Pictures up to 1024 x 1024 share pages: all of the card's pictures (background, banner,
+  // words, tiles) go on one, 810 x 838 once made.
   Atlas atlas_{1024};
   std::map<int, Placed> placed_;
+  // The pixels of placed pictures whose page is not made yet, given to the page when it is.
+  std::map<int, std::vector<std::uint8_t>> waiting_;
   DeviceState device_ = DeviceState::usable;
   std::uint32_t renderer_flags_ = 0;  // the renderer's flags beside acceleration, kept for a reset
   bool pace_ = false;

@@ -49,7 +49,8 @@ bool renderer_vsync();
 // Called once the renderer exists, before the card makes its pictures, which will take about
 // `picture_bytes` of heap.
 void renderer_created(std::size_t picture_bytes);
-// Called once, after the first picture was presented: what the start-up alone needed can go back.
+// Called once, when the first picture is drawn and about to be presented: what the start-up alone
+// needed can go back.
 void started_up();
 // The device's pixels per screen pixel for a screen begun now (see Platform::render_scale): 1
 // where the screen is in the device's own pixels.

@@ -7,7 +7,9 @@
 // - The text dpi the user chose is the X resource Xft.dpi, which SDL 2.26 does not read.
 // - Without a sound card SDL still picks ALSA, whose library prints "ALSA lib ..." lines on stderr
 //   when the device fails to open; its error handler is replaced by a silent one first.
-// - The heap during the start-up is kept for the pictures and populated ahead (startup_heap.h).
+// - The heap during the start-up is kept for the pictures and populated ahead (startup_heap.h);
+//   once the first picture is drawn, what is free goes back, and so do the pages of the libraries
+//   only the start-up used.
 // - The displays are SDL's desktop modes; full screen is SDL's full-screen desktop mode; the
 //   renderer may wait for the retrace; the program may start threads.
 #include <SDL.h>
@@ -21,6 +23,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 #include "runtime/platform/font_fontconfig.h"
 #include "runtime/platform/startup_heap.h"
@@ -147,7 +150,15 @@ void renderer_created(std::size_t picture_bytes) {
   if (page_size > 0) startup_heap.populate(picture_bytes, static_cast<std::size_t>(page_size));
 }
 
-void started_up() { startup_heap.end(); }
+// The libraries only the start-up uses: the picture decoders, and the font lookup, its XML parser
+// and the rasteriser (the desktop's screen never takes a new scale, so the words are made once).
+constexpr std::string_view startup_libraries[] = {"libopenjp2.so", "libpng16.so", "libfontconfig.so", "libexpat.so",
+                                                  "libfreetype.so"};
+
+void started_up() {
+  startup_heap.end();
+  libraries_let_go(startup_libraries);
+}
 
 // A card asks for its one family while it starts; fontconfig's configuration and font list go
 // once the face is found.

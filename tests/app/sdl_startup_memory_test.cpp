@@ -1,7 +1,8 @@
 // Running out of memory at each start-up step in turn on the real SDL side (under Xvfb), with
 // card A's own data: sprite pixels, texture bookkeeping and new texture pages. The object whose
-// allocation failed stays absent, the others are made (a page refused once is made for the next
-// picture), three passes of the loop run and shutdown leaves no window.
+// allocation failed stays absent, the others are made (a page refused at its first draw is made at
+// the next, with every picture waiting for it), three passes of the loop run and shutdown leaves
+// no window.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -23,6 +24,7 @@ struct Outcome {
   bool started = false;
   std::vector<std::pair<std::string, int>> requests;
   std::set<int> sprites;
+  std::set<int> on_pages;  // the sprites whose texture page exists after the passes
 };
 
 Outcome run_card(platform::SdlPlatform& side, int refused) {
@@ -38,6 +40,11 @@ Outcome run_card(platform::SdlPlatform& side, int refused) {
     for (int n : card_sprites)
       if (sprite_find(n) != nullptr) out.sprites.insert(n);
     for (int pass = 0; pass < 3; ++pass) card_frame_pass();
+    for (int n : out.sprites) {
+      int width = 0, height = 0;
+      side.page_size(n, width, height);
+      if (width > 0 && height > 0) out.on_pages.insert(n);
+    }
     card_shutdown();
   }
   memory_set_allocation_hook({});
@@ -50,6 +57,7 @@ TEST(SdlStartupMemory, EachAllocationRefusedInTurnLeavesOnlyItsObjectAbsent) {
   const Outcome clean = run_card(side, -1);
   ASSERT_TRUE(clean.started);
   ASSERT_EQ(clean.sprites.size(), card_sprites.size());
+  EXPECT_EQ(clean.on_pages, clean.sprites);
   bool page_seen = false;
   for (const auto& [service, object] : clean.requests) page_seen |= service == "texture page";
   EXPECT_TRUE(page_seen);
@@ -66,17 +74,9 @@ TEST(SdlStartupMemory, EachAllocationRefusedInTurnLeavesOnlyItsObjectAbsent) {
     std::set<int> expected = clean.sprites;
     if (service == "sprite") expected.erase(object);
     if (service == "picture" || (service == "memory" && k == first_memory)) expected.erase(sprite_background);
-    // A refused page fails the picture that asked for it: the sprite whose pixels were asked for
-    // last before the page.
-    if (service == "texture page") {
-      for (int j = k - 1; j >= 0; --j) {
-        if (clean.requests[static_cast<std::size_t>(j)].first == "sprite") {
-          expected.erase(clean.requests[static_cast<std::size_t>(j)].second);
-          break;
-        }
-      }
-    }
+    // A refused page loses no picture: it is made at the next draw.
     EXPECT_EQ(r.sprites, expected);
+    EXPECT_EQ(r.on_pages, r.sprites);
   }
 }
 

@@ -54,7 +54,8 @@ TEST(Atlas, FullPageOpensANewOneAndHugePicturesGetTheirOwn) {
   EXPECT_EQ(b.page, 1);
   const auto huge = atlas.place(100, 30);
   EXPECT_EQ(huge.page, 2);
-  EXPECT_GE(atlas.page_size_of(2), 102);
+  EXPECT_EQ(atlas.extent(2).width, 102);  // its own size with the border
+  EXPECT_EQ(atlas.extent(2).height, 32);
   const auto small = atlas.place(10, 10);
   EXPECT_NE(small.page, 2);  // nothing else goes on a picture's own page
 }
@@ -97,6 +98,54 @@ TEST(Atlas, AFreedOwnPageServesTheNextLargePicture) {
   EXPECT_EQ(again.page, huge.page);
   EXPECT_TRUE(atlas.page_in_use(huge.page));
   EXPECT_EQ(atlas.page_count(), 1);
+  EXPECT_EQ(atlas.extent(again.page).width, 92);
+  EXPECT_EQ(atlas.extent(again.page).height, 92);
+}
+
+// The extent is what the pictures reach with their borders; a sealed page takes later pictures
+// only inside it, and one emptied takes pictures up to the page size again.
+TEST(Atlas, ASealedPageTakesPicturesOnlyInsideWhatItHeld) {
+  platform::Atlas atlas(1024, 1);
+  // The card's pictures in the card's order: background, tiles, banner, words.
+  const int sizes[][2] = {{800, 600}, {32, 32}, {32, 32}, {32, 32}, {32, 32}, {32, 32},
+                          {550, 118}, {256, 80}, {310, 80}};
+  std::vector<Box> boxes;
+  for (const auto& s : sizes) {
+    const auto at = atlas.place(s[0], s[1]);
+    boxes.push_back({at.page, at.x, at.y, s[0], s[1]});
+  }
+  ASSERT_EQ(atlas.page_count(), 1);
+  EXPECT_EQ(atlas.extent(0).width, 810);
+  EXPECT_EQ(atlas.extent(0).height, 838);
+  atlas.seal(0);
+  struct Later {
+    int w, h;
+    bool on_the_page;
+  };
+  const Later later[] = {
+      {200, 30, true},    // beside the tiles
+      {200, 600, false},  // as tall as the background's shelf, wider than its room
+      {40, 840, false},   // taller than the page
+      {1000, 10, false},  // wider than the page
+  };
+  for (const Later& l : later) {
+    SCOPED_TRACE(testing::Message() << l.w << " x " << l.h);
+    const auto at = atlas.place(l.w, l.h);
+    EXPECT_EQ(at.page == 0, l.on_the_page);
+    if (at.page == 0) {
+      EXPECT_LE(at.x + l.w + 1, 810);
+      EXPECT_LE(at.y + l.h + 1, 838);
+      for (const Box& b : boxes) EXPECT_FALSE(overlap({0, at.x, at.y, l.w, l.h}, b, 0));
+      atlas.release(at, l.w);
+    }
+  }
+  EXPECT_EQ(atlas.extent(0).width, 810);
+  EXPECT_EQ(atlas.extent(0).height, 838);
+  for (const Box& b : boxes) atlas.release({b.page, b.x, b.y}, b.w);
+  EXPECT_FALSE(atlas.page_in_use(0));
+  EXPECT_EQ(atlas.extent(0).width, 0);
+  const auto big = atlas.place(1000, 900);
+  EXPECT_EQ(big.page, 0) << "an emptied page is unsealed";
 }
 
 }  // namespace

@@ -216,6 +216,59 @@ TEST_F(SdlRender, TurnedOffTheRightAngleShowsOnlyTheTilesOwnColours) {
   side->present();
 }
 
+// A page is made at its first draw, at the size of what it holds then: the suite's six pictures
+// with their 1-pixel borders on two shelves, 18 + 18 and 4 x 34 columns by 18 + 34 rows. A
+// later picture goes on it where it fits inside, and on a page of its own making otherwise; a
+// page whose pictures all went is gone. Every picture draws exactly, whichever page it is on.
+TEST_F(SdlRender, APageIsMadeAtTheSizeOfWhatItHoldsAndLaterPicturesFitInsideOrGoElsewhere) {
+  ASSERT_NE(side, nullptr);
+  side->clear(background[0], background[1], background[2]);
+  side->draw(quad(1, 10, 10, 16, 16, 0, 255, false));
+  int w = 0, h = 0;
+  side->page_size(1, w, h);
+  EXPECT_EQ(w, 136);
+  EXPECT_EQ(h, 52);
+  const Picture small = make_picture(10, 10, [](int x, int y, std::uint8_t* px) {
+    px[0] = static_cast<std::uint8_t>(x * 20 + 1);
+    px[1] = static_cast<std::uint8_t>(y * 20 + 2);
+    px[2] = 33;
+    px[3] = 255;
+  });
+  const Picture wide = make_picture(200, 3, [](int x, int y, std::uint8_t* px) {
+    px[0] = static_cast<std::uint8_t>(x);
+    px[1] = static_cast<std::uint8_t>(y * 50 + 9);
+    px[2] = 211;
+    px[3] = 255;
+  });
+  ASSERT_TRUE(side->texture_set(7, small.width, small.height, small.rgba));
+  ASSERT_TRUE(side->texture_set(8, wide.width, wide.height, wide.rgba));
+  side->page_size(7, w, h);
+  EXPECT_EQ(w, 136) << "room on the made page";
+  EXPECT_EQ(h, 52);
+  side->page_size(8, w, h);
+  EXPECT_EQ(w, 0) << "a new page waits for its first draw";
+  side->draw(quad(7, 40, 10, 10, 10, 0, 255, false));
+  side->draw(quad(8, 60, 10, 200, 3, 0, 255, false));
+  side->page_size(8, w, h);
+  EXPECT_EQ(w, 202);
+  EXPECT_EQ(h, 5);
+  for (const auto& [picture, x0] : {std::pair{&varied, 10}, {&small, 40}, {&wide, 60}}) {
+    SCOPED_TRACE(testing::Message() << picture->width << " x " << picture->height << " picture");
+    const std::vector<std::uint8_t> shot = side->read_pixels(x0, 10, picture->width, picture->height);
+    ASSERT_EQ(shot.size(), picture->rgba.size());
+    int wrong = 0;
+    for (std::size_t i = 0; i < shot.size(); i += 4) {
+      wrong += shot[i] != picture->rgba[i] || shot[i + 1] != picture->rgba[i + 1] || shot[i + 2] != picture->rgba[i + 2];
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+  side->texture_release(8);
+  side->page_size(8, w, h);
+  EXPECT_EQ(w, 0);
+  side->texture_release(7);
+  side->present();
+}
+
 // Only a rectangle on the screen is read; any other reads nothing, and allocates nothing for the
 // size it names.
 TEST_F(SdlRender, ReadingARectangleOffTheScreenGivesNothing) {

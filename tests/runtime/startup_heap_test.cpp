@@ -1,15 +1,21 @@
 // The heap during the start-up on Linux: the whole pages a populating call may cover for pages of
 // any size, the allocator's refusal stopping everything after it (through a setter that refuses
 // at will), and, with glibc's own allocator, a populated heap that the next block takes without a
-// fault a page.
+// fault a page; the libraries' mappings whose pages may go, and their pages let go of for real.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -189,6 +195,103 @@ TEST(StartupHeap, WhatAThreadFreesIsTheMainThreadsNextBlock) {
   heap.end();
   ASSERT_NE(at, 0u);
   EXPECT_LT(next_at > at ? next_at - at : at - next_at, bytes) << std::hex << at << " freed, then " << next_at;
+}
+
+// A piece of /proc/self/smaps: only read-only mappings of a named library holding nothing but the
+// file's pages may go.
+const char smaps_sample[] =
+    "7f0000000000-7f0000010000 r--p 00000000 fe:01 100 /usr/lib/x86_64-linux-gnu/libopenjp2.so.2.5.0\n"
+    "Size:                 64 kB\n"
+    "Rss:                  64 kB\n"
+    "Anonymous:             0 kB\n"
+    "AnonHugePages:         0 kB\n"
+    "7f0000010000-7f0000050000 r-xp 00010000 fe:01 100 /usr/lib/x86_64-linux-gnu/libopenjp2.so.2.5.0\n"
+    "Anonymous:             0 kB\n"
+    "7f0000050000-7f0000054000 r--p 00050000 fe:01 100 /usr/lib/x86_64-linux-gnu/libopenjp2.so.2.5.0\n"
+    "Anonymous:             8 kB\n"
+    "7f0000054000-7f0000055000 rw-p 00054000 fe:01 100 /usr/lib/x86_64-linux-gnu/libopenjp2.so.2.5.0\n"
+    "Anonymous:             0 kB\n"
+    "7f0000060000-7f0000070000 r-xp 00000000 fe:01 101 /usr/lib/x86_64-linux-gnu/libz.so.1.2.13\n"
+    "Anonymous:             0 kB\n"
+    "7f0000070000-7f0000080000 r-xp 00000000 fe:01 102 /opt/libopenjp2.so.d/libz.so.1\n"
+    "Anonymous:             0 kB\n"
+    "7f0000080000-7f0000090000 rw-p 00000000 00:00 0 \n"
+    "Anonymous:            64 kB\n"
+    "7f00000a0000-7f00000b0000 r-xp 00000000 fe:01 103 /usr/lib/x86_64-linux-gnu/libfreetype.so.6.18.3\n"
+    "Anonymous:             0 kB\n"
+    "7f00000b0000-7f00000c0000 r--p 00000000 00:00 0 [vvar]\n"
+    "Anonymous:             0 kB\n";
+
+TEST(StartupLibraries, OnlyReadOnlyMappingsOfANamedLibraryWithNothingOfTheirOwnGo) {
+  const std::vector<platform::Mapping> all = platform::mappings_parse(smaps_sample);
+  ASSERT_EQ(all.size(), 9u);
+  EXPECT_EQ(all[6].path, "");
+  EXPECT_EQ(all[2].anonymous_kb, 8u);
+  EXPECT_TRUE(all[3].writable);
+  constexpr std::string_view names[] = {"libopenjp2.so", "libfreetype.so"};
+  const std::vector<platform::Mapping> go = platform::library_mappings(all, names);
+  std::vector<std::uintptr_t> starts;
+  for (const platform::Mapping& m : go) starts.push_back(m.start);
+  // The first two of libopenjp2's four mappings and libfreetype's code; not libopenjp2's
+  // relocated data, nor its writable data, nor libz (even in a folder named like the library),
+  // nor the anonymous and the kernel's mappings.
+  EXPECT_EQ(starts, (std::vector<std::uintptr_t>{0x7f0000000000, 0x7f0000010000, 0x7f00000a0000}));
+  EXPECT_EQ(go[0].end, 0x7f0000010000u);
+}
+
+// The resident kB of this process's mapping at `at`, from /proc/self/smaps.
+long resident_kb(const void* at) {
+  std::ifstream file("/proc/self/smaps");
+  std::string line;
+  bool inside = false;
+  while (std::getline(file, line)) {
+    unsigned long long start = 0, end = 0;
+    if (std::sscanf(line.c_str(), "%llx-%llx ", &start, &end) == 2) {
+      const auto a = reinterpret_cast<std::uintptr_t>(at);
+      inside = a >= start && a < end;
+      continue;
+    }
+    long kb = 0;
+    if (inside && std::sscanf(line.c_str(), "Rss: %ld kB", &kb) == 1) return kb;
+  }
+  return -1;
+}
+
+// A "library" of this test's own: a file mapped read-only, read in full, then let go of by its
+// name: none of its pages stays resident and every byte reads the same again. A writable private
+// mapping of it under the same name, one page written, keeps that page.
+TEST(StartupLibraries, PagesLetGoOfComeBackFromTheFileUnchanged) {
+  const long page = sysconf(_SC_PAGESIZE);
+  ASSERT_GT(page, 0);
+  const std::size_t bytes = static_cast<std::size_t>(page) * 16;
+  char folder[] = "/tmp/startup_libraries_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/libsnowcard_probe.so.1";
+  std::vector<char> content(bytes);
+  for (std::size_t i = 0; i < bytes; ++i) content[i] = static_cast<char>(i * 7 + i / 4096);
+  std::ofstream(path, std::ios::binary).write(content.data(), static_cast<std::streamsize>(bytes));
+  const int fd = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  void* code = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, fd, 0);
+  void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+  close(fd);
+  ASSERT_NE(code, MAP_FAILED);
+  ASSERT_NE(data, MAP_FAILED);
+  auto* read = static_cast<const volatile char*>(code);
+  long sum = 0;
+  for (std::size_t i = 0; i < bytes; i += static_cast<std::size_t>(page)) sum += read[i];
+  static_cast<char*>(data)[5] = 'x';
+  EXPECT_EQ(resident_kb(code), static_cast<long>(bytes / 1024)) << sum;
+
+  constexpr std::string_view names[] = {"libsnowcard_probe.so"};
+  EXPECT_EQ(platform::libraries_let_go(names), bytes);
+  EXPECT_EQ(resident_kb(code), 0);
+  EXPECT_EQ(std::memcmp(code, content.data(), bytes), 0);
+  EXPECT_EQ(static_cast<char*>(data)[5], 'x');
+  munmap(code, bytes);
+  munmap(data, bytes);
+  std::remove(path.c_str());
+  rmdir(folder);
 }
 
 }  // namespace
