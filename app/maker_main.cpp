@@ -22,6 +22,7 @@
 #include "assets/data_block.h"
 #include "assets/embed/card_folder.h"
 #include "assets/embed/card_source.h"
+#include "assets/embed/files.h"
 #include "assets/embed/page_slot_fill.h"
 #include "assets/embed/program_slot_fill.h"
 #include "assets/embed/words_file.h"
@@ -94,13 +95,6 @@ std::vector<WordsFace> carried_face() {
   return faces;
 }
 
-bool read_whole(const char* path, std::vector<std::uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), {});
-  return !in.bad();
-}
-
 // The background as the card decodes it from the slot's data area.
 void decode_preview() {
   preview = {};
@@ -165,9 +159,9 @@ EMSCRIPTEN_KEEPALIVE const char* maker_save(const char* kind) {
   output.clear();
   if (slot.empty()) return reply({"the card has a field that breaks a rule: it is not saved"}, {});
   const std::string what(kind);
-  std::vector<std::uint8_t> carried;
-  if (!read_whole(what == "exe" ? "/maker/card.exe" : "/maker/card.html", carried))
-    return reply({"the maker carries no card " + what + " to write into"}, {});
+  auto read = read_file_whole(what == "exe" ? "/maker/card.exe" : "/maker/card.html");
+  if (!read) return reply({"the maker carries no card " + what + " to write into"}, {});
+  std::vector<std::uint8_t>& carried = *read;
   std::string why;
   if (what == "exe") {
     if (!program_slot_fill(carried, slot, why)) return reply({"the Windows program: " + why}, {});

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 std::string lower_case(std::string text) {
@@ -14,6 +15,14 @@ std::string lower_case(std::string text) {
 
 std::string lower_extension(std::string_view file) {
   return lower_case(std::filesystem::path(file).extension().string());
+}
+
+std::optional<std::vector<std::uint8_t>> read_file_whole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+  if (in.bad()) return std::nullopt;
+  return bytes;
 }
 
 std::optional<std::string> write_file_whole(const std::string& path, std::string_view text) {

@@ -14,36 +14,25 @@
 #include "assets/embed/files.h"
 #include "assets/embed/page_slot_fill.h"
 
-namespace {
-
-std::optional<std::string> read_whole(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes(std::istreambuf_iterator<char>(in), {});
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   if (argc != 4) {
     std::fprintf(stderr, "usage: snowcard_page_fill <card page.html> <slot file> <page.html to write>\n");
     return 2;
   }
-  auto page = read_whole(argv[1]);
-  const auto slot = read_whole(argv[2]);
-  if (!page || !slot) {
-    std::fprintf(stderr, "page_fill: %s: cannot be read\n", page ? argv[2] : argv[1]);
+  const auto page_bytes = read_file_whole(argv[1]);
+  const auto slot = read_file_whole(argv[2]);
+  if (!page_bytes || !slot) {
+    std::fprintf(stderr, "page_fill: %s: cannot be read\n", page_bytes ? argv[2] : argv[1]);
     return 1;
   }
-  const std::vector<std::uint8_t> card(slot->begin(), slot->end());
+  std::string page(page_bytes->begin(), page_bytes->end());
+  const std::vector<std::uint8_t>& card = *slot;
   std::string why;
-  if (!page_slot_fill(*page, card, why)) {
+  if (!page_slot_fill(page, card, why)) {
     std::fprintf(stderr, "page_fill: %s\n", why.c_str());
     return 1;
   }
-  if (const auto error = write_file_whole(argv[3], *page)) {
+  if (const auto error = write_file_whole(argv[3], page)) {
     std::fprintf(stderr, "page_fill: %s\n", error->c_str());
     return 1;
   }

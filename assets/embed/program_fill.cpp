@@ -17,25 +17,13 @@
 #include "assets/embed/files.h"
 #include "assets/embed/program_slot_fill.h"
 
-namespace {
-
-std::optional<std::vector<std::uint8_t>> read_whole(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   if (argc != 4) {
     std::fprintf(stderr, "usage: snowcard_program_fill <program> <slot file> <program to write>\n");
     return 2;
   }
-  auto program = read_whole(argv[1]);
-  const auto card = read_whole(argv[2]);
+  auto program = read_file_whole(argv[1]);
+  const auto card = read_file_whole(argv[2]);
   if (!program || !card) {
     std::fprintf(stderr, "program_fill: %s: cannot be read\n", program ? argv[2] : argv[1]);
     return 1;

@@ -19,21 +19,9 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { pathToFileURL } from 'node:url';
-import puppeteer from 'puppeteer-core';
+import { args, check, finish, launch_chromium, run_check } from './harness.mjs';
 
-const args = {};
-for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
 const only = args.only ? args.only.split(',') : null;
-let failures = 0;
-function check(ok, what) { console.log(`${ok ? 'ok' : 'FAIL'}: ${what}`); if (!ok) failures++; return ok; }
-
-function run_check(tool, argv) {
-  try {
-    return { ok: true, out: execFileSync(path.join(args.checks, tool), argv, { encoding: 'utf8', stdio: 'pipe' }).trim() };
-  } catch (e) {
-    return { ok: false, out: `${e.stdout || ''}${e.stderr || ''}`.trim() };
-  }
-}
 
 // What the command line makes of a folder: its lines on stderr (the folder's name taken out, as
 // the maker names a file), and on success the filled page and the slot bytes.
@@ -73,12 +61,7 @@ function typed_words(folder) {
   return { lines };
 }
 
-const browser = await puppeteer.launch({
-  executablePath: '/usr/bin/chromium', headless: true, pipe: true, defaultViewport: null, protocolTimeout: 900000,
-  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required',
-    `--user-data-dir=${fs.mkdtempSync(path.join(args.work, 'profile-'))}`],
-});
+const browser = await launch_chromium(['--autoplay-policy=no-user-gesture-required']);
 
 // A fresh page of `file` alone in a folder of its own; every request but the page's fails.
 async function open_alone(file, { tap = false } = {}) {
@@ -308,5 +291,4 @@ async function check_saved_page(name, file, folder, background, work) {
   await page.close();
 }
 
-console.log(`${failures} failed`);
-process.exit(failures === 0 ? 0 : 1);
+finish();

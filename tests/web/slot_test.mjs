@@ -10,20 +10,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
 import { pathToFileURL } from 'node:url';
-import puppeteer from 'puppeteer-core';
-
-const args = {};
-for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
-let failures = 0;
-function check(ok, what) { console.log(`${ok ? 'ok' : 'FAIL'}: ${what}`); if (!ok) failures++; return ok; }
-
-function run_check(tool, argv) {
-  try {
-    return { ok: true, out: execFileSync(path.join(args.checks, tool), argv, { encoding: 'utf8', stdio: 'pipe' }).trim() };
-  } catch (e) {
-    return { ok: false, out: `${e.stdout || ''}${e.stderr || ''}`.trim() };
-  }
-}
+import { args, check, finish, launch_chromium, run_check } from './harness.mjs';
 
 // The page with card B in its slot, as the tool writes it; and that page with its slot text
 // changed by `damage`, written here.
@@ -46,11 +33,7 @@ const cases = [
 check(text.length > 4000 && /^[A-Za-z0-9+/]+=*$/.test(text),
   `the filled page's slot holds base64 text (${text.length} characters)`);
 
-const browser = await puppeteer.launch({
-  executablePath: '/usr/bin/chromium', headless: true, pipe: true, defaultViewport: null, protocolTimeout: 900000,
-  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', `--user-data-dir=${fs.mkdtempSync(path.join(args.work, 'profile-'))}`],
-});
+const browser = await launch_chromium();
 const [width, height] = [1366, 768];
 try {
   for (const [i, c] of cases.entries()) {
@@ -88,5 +71,4 @@ try {
     await page.close();
   }
 } finally { await browser.close(); }
-console.log(`${failures} failed`);
-process.exit(failures === 0 ? 0 : 1);
+finish();
