@@ -9,8 +9,9 @@
 // pixel work, at the screenshot's size); the window turned to portrait mid-run, picture and banner
 // at their new places; the card ends by itself after exactly 1920 frames with "Play again"; no
 // error on the console, and in Firefox no request but the page.
+// And, given the card maker, a card made in it (see maker below).
 // Usage: node engines.mjs --page A.html --banner A.png --background PNG --checks DIR --work DIR
-//        [--engines firefox,webkit]
+//        [--engines firefox,webkit] [--maker M.html --folder DIR --expect PAGE]
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync, spawn } from 'node:child_process';
@@ -236,11 +237,89 @@ async function finish(b, tag) {
   check(fetched.length === 0, `${tag}: no request but the page: ${fetched.slice(0, 3).join('; ')}`);
 }
 
+// The card maker (--maker, with --folder and --expect: a card folder and the page the command line
+// writes from it): the folder's words typed in, its picture and tune dropped on the form, its flakes
+// and banner given to their fields, and no field showing a problem; then the page that "Save the
+// card" hands to the engine's download equals the command line's byte for byte, and nothing was
+// said on the console. The download itself is not made here (the link's click is caught, so that
+// no dialog of the engine stands in the way): the Chromium runs save it.
+async function maker(b) {
+  const tag = `${b.name}, the maker`;
+  const started = Date.now();
+  const folder = fs.mkdtempSync(path.join(args.work, 'engines-maker-'));
+  const maker_file = path.join(folder, path.basename(args.maker));
+  fs.copyFileSync(args.maker, maker_file);
+  await b.goto(pathToFileURL(maker_file).href);
+  if (!check(await until(b, '() => !!window.snowcardMaker && snowcardMaker.ready && snowcardMaker.busy === 0', 120000),
+    `${tag}: it opens ready (${Date.now() - started} ms)`)) return;
+  await b.run(`() => {
+    window.makerSaved = null;
+    HTMLAnchorElement.prototype.click = function () { window.makerSaved = this.href; };
+    window.makerFile = (name, b64) => new File([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], name);
+    return true;
+  }`);
+  // One step of the form: `source` runs in the page, then the maker's answer is waited for.
+  const step = async (what, source) => {
+    const before = await b.run('() => snowcardMaker.answers');
+    await b.run(source);
+    return check(await until(b, `() => snowcardMaker.answers > ${before} && snowcardMaker.busy === 0`, 120000),
+      `${tag}: ${what}`);
+  };
+  const base64 = (file) => fs.readFileSync(path.join(args.folder, file)).toString('base64');
+  // The file's two lines, as a person types them (without its byte order mark and line ends).
+  const [odd, even] = fs.readFileSync(path.join(args.folder, 'words.txt'), 'utf8').replace(/^\uFEFF/, '').split(/\r?\n/);
+  for (const [id, text] of [['odd', odd], ['even', even]]) {
+    if (!await step(`the words "${text}" typed`, `() => {
+      const field = document.getElementById('${id}');
+      field.value = ${JSON.stringify(text)};
+      field.dispatchEvent(new Event('input'));
+      return true;
+    }`)) return;
+  }
+  const files = fs.readdirSync(args.folder);
+  for (const [zone, file] of [['picture-drop', files.find((f) => f.startsWith('picture.'))],
+    ['music-drop', files.find((f) => f.startsWith('music.'))]]) {
+    if (!await step(`${file} dropped`, `() => {
+      const data = new DataTransfer();
+      data.items.add(makerFile('${file}', '${base64(file)}'));
+      const zone = document.getElementById('${zone}');
+      for (const type of ['dragenter', 'dragover', 'drop']) {
+        zone.dispatchEvent(new DragEvent(type, { dataTransfer: data, bubbles: true, cancelable: true }));
+      }
+      return true;
+    }`)) return;
+  }
+  for (const stem of ['flakes', 'banner']) {
+    if (!await step(`${stem}.png given`, `() => {
+      const data = new DataTransfer();
+      data.items.add(makerFile('${stem}.png', '${base64(`${stem}.png`)}'));
+      const input = document.getElementById('${stem}-file');
+      input.files = data.files;
+      input.dispatchEvent(new Event('change'));
+      return true;
+    }`)) return;
+  }
+  const lines = await b.run(`() => [...document.querySelectorAll('ul.errors li')].map((li) => li.textContent)`);
+  check(lines.length === 0, `${tag}: no field shows a problem${lines.length ? `: ${lines.join('; ')}` : ''}`);
+  await b.run(`() => { document.getElementById('save-page').click(); return true; }`);
+  if (!check(await until(b, '() => !!window.makerSaved', 120000), `${tag}: "Save the card" hands a page to the download`)) return;
+  const uri = await b.run(`async () => {
+    const blob = await (await fetch(window.makerSaved)).blob();
+    return new Promise((resolve) => { const r = new FileReader(); r.onload = () => resolve(r.result); r.readAsDataURL(blob); });
+  }`);
+  const saved = Buffer.from(uri.slice(uri.indexOf(',') + 1), 'base64');
+  check(saved.equals(fs.readFileSync(args.expect)),
+    `${tag}: the page saved (${saved.length} bytes) equals the command line's byte for byte, ${Date.now() - started} ms from its opening`);
+  const problems = await b.problems();
+  check(problems.length === 0, `${tag}: no console error: ${problems.slice(0, 3).join('; ')}`);
+}
+
 for (const engine of engines) {
   let b = null;
   try {
     b = engine === 'firefox' ? await firefox() : await webkit();
     await drive(b);
+    if (args.maker) await maker(b);
   } catch (e) {
     check(false, `${engine}: ${e.message}`);
   } finally {

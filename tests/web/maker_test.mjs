@@ -1,20 +1,25 @@
 // The card maker in headless Chromium (Debian's /usr/bin/chromium, driven by puppeteer-core), over
-// the build step tests' table of card folders (write_own_card_folder --table):
-// - a good folder's files go in through the maker's own form (the words typed, the picture, tune,
-//   flakes and banner chosen as files); no field shows a problem; "Save the card" and "Save for
+// the build step tests' table of card folders (write_own_card_folder --table), and two folders
+// that carry the flakes and banner of card B or card A:
+// - a good folder's files go in through the maker's own form (the words typed, the picture and
+//   tune chosen as files, or for all_five dropped on the form; the flakes and banner chosen as
+//   files, or the card's look picked); no field shows a problem; "Save the card" and "Save for
 //   Windows" save files, and the page saved is byte for byte the page the command line writes from
 //   the same folder (snowcard_embed --slot, snowcard_page_fill), and so is the program saved
 //   (snowcard_program_fill): card A's with the same card in its slot and nothing else changed;
+//   with --saved DIR the program saved from all_five is written there as own-card.exe, beside
+//   card A's as snowcard-a.exe, for the Wine run;
 // - for a few of them the saved page is opened alone from file://: it opens to its prompt, then
 //   shows under its prompt its background alone (as the maker showed it), exact; once open it
-//   draws the folder's banner exact, and its PCM is libmodplug's rendering of the folder's tune
-//   for 10 s;
+//   draws the folder's banner exact and the folder's word of the music's row, and its PCM is
+//   libmodplug's rendering of the folder's tune for 10 s;
 // - a broken folder gives, beside the field of the file it names, every line the command line
 //   stops with, and nothing is saved (a folder that breaks only a rule of the Linux card, which
 //   the command line's slot for a page does not ask, is made as a good one);
 // - no request leaves the pages, and no console error or uncaught exception.
 // Usage: node maker_test.mjs --maker M.html --page A.html --exe A.exe --table DIR --embed snowcard_embed
-//        --fill snowcard_page_fill --program-fill snowcard_program_fill --common DIR --checks DIR --module-to-wav TOOL --work DIR [--only NAMES]
+//        --fill snowcard_page_fill --program-fill snowcard_program_fill --common DIR --checks DIR
+//        --module-to-wav TOOL --work DIR [--saved DIR] [--only NAMES]
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync, spawnSync } from 'node:child_process';
@@ -105,8 +110,10 @@ async function field_lines(page) {
   });
 }
 
-// Puts a folder's files into the maker through its form; the reason when one cannot go in.
-async function fill(page, folder) {
+// Puts a folder's files into the maker through its form; the reason when one cannot go in. The
+// flakes and banner are the folder's own files, or with `look` a or b the card's whose look the
+// folder carries; `dropped`, the picture and tune are dropped on the form instead of chosen.
+async function fill(page, folder, { look = 'own', dropped = false } = {}) {
   const words = typed_words(folder);
   if (words.why) return words.why;
   const files = fs.readdirSync(folder);
@@ -130,12 +137,33 @@ async function fill(page, folder) {
     await (await page.$(input)).uploadFile(path.join(folder, file));
     await settled(page, before);
   };
-  await page.click('input[name=look][value=own]');
-  await choose('#flakes-file', 'flakes.png');
-  await choose('#banner-file', 'banner.png');
+  // The picture and the tune dropped on their zones, as a file dragged from the desktop is.
+  const drop = async (zone, file) => {
+    const before = await answers(page);
+    const bytes = fs.readFileSync(path.join(folder, file)).toString('base64');
+    await page.evaluate((id, name, b64) => {
+      const data = new DataTransfer();
+      data.items.add(new File([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], name));
+      const zone = document.getElementById(id);
+      for (const type of ['dragenter', 'dragover', 'drop']) {
+        zone.dispatchEvent(new DragEvent(type, { dataTransfer: data, bubbles: true, cancelable: true }));
+      }
+    }, zone, file, bytes);
+    await settled(page, before);
+  };
+  if (look === 'own') {
+    await page.click('input[name=look][value=own]');
+    await choose('#flakes-file', 'flakes.png');
+    await choose('#banner-file', 'banner.png');
+  } else if (look !== 'a') {
+    // Card A's look is the one the maker opens with; another is a click.
+    const before = await answers(page);
+    await page.click(`input[name=look][value=${look}]`);
+    await settled(page, before);
+  }
   const picture = files.find((f) => f.startsWith('picture.'));
-  if (picture) await choose('#picture-file', picture);
-  if (tunes.length) await choose('#music-file', tunes[0]);
+  if (picture) await (dropped ? drop('picture-drop', picture) : choose('#picture-file', picture));
+  if (tunes.length) await (dropped ? drop('music-drop', tunes[0]) : choose('#music-file', tunes[0]));
   return null;
 }
 
@@ -166,72 +194,92 @@ function program_holds(exe, carried, slot) {
 
 const opened_alone = new Set(['all_five', 'picture_png', 'tune_mod']);
 const carried_exe = fs.readFileSync(args.exe);
+// The table's folders, with their own flakes and banner (the picture and tune of all_five are
+// dropped on the form, the rest chosen); and two folders that carry the look of card B or card A,
+// made in the maker by picking that card.
+const cases = [];
+for (const kind of ['good', 'broken']) {
+  for (const name of fs.readdirSync(path.join(args.table, kind)).sort()) {
+    cases.push({ kind, name, folder: path.join(args.table, kind, name), look: 'own', dropped: name === 'all_five' });
+  }
+}
+for (const [from, look] of [['words_only', 'b'], ['picture_png', 'a']]) {
+  const name = `${from}_look_${look}`;
+  const folder = path.join(args.work, name);
+  fs.cpSync(path.join(args.table, 'good', from), folder, { recursive: true });
+  for (const file of ['flakes.png', 'banner.png']) {
+    fs.copyFileSync(path.join(args.common, '..', look, file), path.join(folder, file));
+  }
+  cases.push({ kind: 'good', name, folder, look, dropped: false });
+}
 try {
-  for (const kind of ['good', 'broken']) {
-    for (const name of fs.readdirSync(path.join(args.table, kind)).sort()) {
-      if (only && !only.includes(name)) continue;
-      const folder = path.join(args.table, kind, name);
-      const work = fs.mkdtempSync(path.join(args.work, `maker-${name}-`));
-      const downloads = path.join(work, 'downloads');
-      fs.mkdirSync(downloads);
-      const cli = command_line(folder, work);
-      const { page, problems } = await open_alone(args.maker);
-      const cdp = await page.createCDPSession();
-      await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-      const ready = await page.waitForFunction(() => window.snowcardMaker && snowcardMaker.ready && snowcardMaker.busy === 0,
-        { timeout: 120000, polling: 100 }).then(() => true, () => false);
-      if (!check(ready, `${name}: the maker opens ready`)) { await page.close(); continue; }
-      await page.click('#name', { clickCount: 3 });
-      await page.type('#name', name);
-      const refused = await fill(page, folder);
-      if (refused) {
-        console.log(`skip: ${name}: the form cannot take this folder (${refused})`);
-        await page.close();
-        continue;
-      }
-      const lines = await field_lines(page);
-      // A broken folder the command line takes for a page breaks a rule of the Linux card only
-      // (its host's Times lacks a character): the maker, which makes pages, takes it too.
-      if (kind === 'good' || cli.ok) {
-        check(cli.ok, `${name}: the command line makes the card${kind === 'good' ? '' : ' for a page (the rule it breaks is the Linux card\'s)'}`);
-        const all = Object.values(lines).flat();
-        check(all.length === 0, `${name}: no field shows a problem${all.length ? `: ${all.join('; ')}` : ''}`);
-        const html = await saved(page, cdp, downloads, '#save-page', `${name}.html`);
-        check(html && cli.ok && html.equals(cli.page),
-          `${name}: the saved page equals the command line's byte for byte (${html ? html.length : 'no'} bytes saved)`);
-        const exe = await saved(page, cdp, downloads, '#save-exe', `${name}.exe`);
-        const exe_problem = exe && cli.ok ? program_holds(exe, carried_exe, cli.slot) : 'nothing saved';
-        check(exe_problem === '', `${name}: the saved program is card A's with the card in its slot${exe_problem ? `: ${exe_problem}` : ''}`);
-        check(exe && cli.ok && exe.equals(cli.exe), `${name}: the saved program equals the command line's byte for byte`);
-        if (html && name === 'all_five') await check_preview(page, name, html);
-        if (html && opened_alone.has(name)) {
-          const background = path.join(work, 'background.png');
-          const uri = await page.evaluate(() => document.getElementById('picture').toDataURL('image/png'));
-          fs.writeFileSync(background, Buffer.from(uri.split(',')[1], 'base64'));
-          const own = fs.mkdtempSync(path.join(work, 'alone-'));
-          const file = path.join(own, `${name}.html`);
-          fs.writeFileSync(file, html);
-          await check_saved_page(name, file, folder, background, work);
-        }
-      } else {
-        check(!cli.ok && cli.lines.length > 0, `${name}: the command line refuses the folder`);
-        for (const line of cli.lines) {
-          const field = field_of(line);
-          check(lines[field].includes(line), `${name}: "${line}" stands beside the ${field} field` +
-            `${lines[field].includes(line) ? '' : ` (there: ${JSON.stringify(lines[field])})`}`);
-        }
-        // The save checks the card again and says why it refuses.
-        const before = await answers(page);
-        await page.click('#save-page');
-        await settled(page, before);
-        await new Promise((r) => setTimeout(r, 1000));
-        const said = await page.evaluate(() => document.getElementById('card-errors').textContent);
-        check(fs.readdirSync(downloads).length === 0 && /nothing is saved/.test(said),
-          `${name}: nothing is saved, and the page says why ("${said}")`);
-      }
-      check(problems.length === 0, `${name}: no console error, uncaught exception or request from the maker: ${problems.slice(0, 3).join('; ')}`);
+  for (const { kind, name, folder, look, dropped } of cases) {
+    if (only && !only.includes(name)) continue;
+    const work = fs.mkdtempSync(path.join(args.work, `maker-${name}-`));
+    const downloads = path.join(work, 'downloads');
+    fs.mkdirSync(downloads);
+    const cli = command_line(folder, work);
+    const { page, problems } = await open_alone(args.maker);
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    const ready = await page.waitForFunction(() => window.snowcardMaker && snowcardMaker.ready && snowcardMaker.busy === 0,
+      { timeout: 120000, polling: 100 }).then(() => true, () => false);
+    if (!check(ready, `${name}: the maker opens ready`)) { await page.close(); continue; }
+    await page.click('#name', { clickCount: 3 });
+    await page.type('#name', name);
+    const refused = await fill(page, folder, { look, dropped });
+    if (refused) {
+      console.log(`skip: ${name}: the form cannot take this folder (${refused})`);
       await page.close();
+      continue;
     }
+    const lines = await field_lines(page);
+    // A broken folder the command line takes for a page breaks a rule of the Linux card only
+    // (its host's Times lacks a character): the maker, which makes pages, takes it too.
+    if (kind === 'good' || cli.ok) {
+      check(cli.ok, `${name}: the command line makes the card${kind === 'good' ? '' : ' for a page (the rule it breaks is the Linux card\'s)'}`);
+      const all = Object.values(lines).flat();
+      check(all.length === 0, `${name}: no field shows a problem${all.length ? `: ${all.join('; ')}` : ''}`);
+      const html = await saved(page, cdp, downloads, '#save-page', `${name}.html`);
+      check(html && cli.ok && html.equals(cli.page),
+        `${name}: the saved page equals the command line's byte for byte (${html ? html.length : 'no'} bytes saved)`);
+      const exe = await saved(page, cdp, downloads, '#save-exe', `${name}.exe`);
+      const exe_problem = exe && cli.ok ? program_holds(exe, carried_exe, cli.slot) : 'nothing saved';
+      check(exe_problem === '', `${name}: the saved program is card A's with the card in its slot${exe_problem ? `: ${exe_problem}` : ''}`);
+      check(exe && cli.ok && exe.equals(cli.exe), `${name}: the saved program equals the command line's byte for byte`);
+      // The program saved from all_five runs under Wine after this test (tests/windows/wine_test.sh).
+      if (exe && args.saved && name === 'all_five') {
+        fs.writeFileSync(path.join(args.saved, 'own-card.exe'), exe);
+        fs.copyFileSync(args.exe, path.join(args.saved, 'snowcard-a.exe'));
+      }
+      if (html && name === 'all_five') await check_preview(page, name, html);
+      if (html && opened_alone.has(name)) {
+        const background = path.join(work, 'background.png');
+        const uri = await page.evaluate(() => document.getElementById('picture').toDataURL('image/png'));
+        fs.writeFileSync(background, Buffer.from(uri.split(',')[1], 'base64'));
+        const own = fs.mkdtempSync(path.join(work, 'alone-'));
+        const file = path.join(own, `${name}.html`);
+        fs.writeFileSync(file, html);
+        await check_saved_page(name, file, folder, background, work, path.join(work, 'cli.slot'));
+      }
+    } else {
+      check(!cli.ok && cli.lines.length > 0, `${name}: the command line refuses the folder`);
+      for (const line of cli.lines) {
+        const field = field_of(line);
+        check(lines[field].includes(line), `${name}: "${line}" stands beside the ${field} field` +
+          `${lines[field].includes(line) ? '' : ` (there: ${JSON.stringify(lines[field])})`}`);
+      }
+      // The save checks the card again and says why it refuses.
+      const before = await answers(page);
+      await page.click('#save-page');
+      await settled(page, before);
+      await new Promise((r) => setTimeout(r, 1000));
+      const said = await page.evaluate(() => document.getElementById('card-errors').textContent);
+      check(fs.readdirSync(downloads).length === 0 && /nothing is saved/.test(said),
+        `${name}: nothing is saved, and the page says why ("${said}")`);
+    }
+    check(problems.length === 0, `${name}: no console error, uncaught exception or request from the maker: ${problems.slice(0, 3).join('; ')}`);
+    await page.close();
   }
 } finally { await browser.close(); }
 
@@ -257,7 +305,7 @@ async function check_preview(page, name, html) {
   await page.click('#close');
 }
 
-async function check_saved_page(name, file, folder, background, work) {
+async function check_saved_page(name, file, folder, background, work, slot) {
   const { page, problems } = await open_alone(file, { tap: true });
   const ready = await page.waitForFunction(() => window.snowcardPage && snowcardPage.state === 'ready',
     { timeout: 60000, polling: 50 }).then(() => true, () => false);
@@ -287,6 +335,17 @@ async function check_saved_page(name, file, folder, background, work) {
   check(pcm.length >= ten && differ < 0, `${name}, saved page alone: its PCM equals libmodplug's rendering of ` +
     `${tune || 'the carol'} for 10 s (the tune ${(reference.length / 176400).toFixed(2)} s, then silence)` +
     `${differ >= 0 ? `: first difference at byte ${differ}` : ''}`);
+  // The music held, so that its row stands: the row's word, the folder's, at its size.
+  await page.evaluate(() => Module._snowcard_visible(0));
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  const row_before = await page.evaluate(() => Module._snowcard_row());
+  const held = path.join(work, 'words.png');
+  await page.screenshot({ path: held, type: 'png' });
+  const row_after = await page.evaluate(() => Module._snowcard_row());
+  await page.evaluate(() => Module._snowcard_visible(1));
+  const word = run_check('words_check', [held, ...size, '96', row_before % 2 ? 'happy' : 'holidays', 'carried', `card=${slot}`]);
+  check(row_before === row_after && word.ok, `${name}, saved page alone: the word of row ${row_before}, the folder's, ` +
+    `is drawn: ${word.out.split('\n')[0]}`);
   check(problems.length === 0, `${name}, saved page alone: no console error, uncaught exception or request: ${problems.slice(0, 3).join('; ')}`);
   await page.close();
 }

@@ -6,11 +6,13 @@
 # module as the references; and card A's page with card B's data written into its slot
 # (tests/web/slot_test.mjs); and the card maker (tools/web.sh --maker, carrying card A's Windows
 # program from tools/package.sh windows) over the build step tests' table of card folders
-# (tests/web/maker_test.mjs). Usage: tests/web/run.sh <native build folder> [page_test.mjs options:
-# --viewports WxH,... --bench FILE --only GROUPS, where the groups slot and maker name the slot and
-# maker tests, which --only without them leaves out]. puppeteer-core comes from npm at the version
-# package-lock.json names, kept in ~/.cache/snowcard/web-node; no browser is downloaded (Debian's
-# chromium, firefox-esr and webkit2gtk-driver are used).
+# (tests/web/maker_test.mjs), with the Windows program it saves run under Wine
+# (tests/windows/wine_test.sh) and one card made in it in Firefox ESR and WebKitGTK as well.
+# Usage: tests/web/run.sh <native build folder> [page_test.mjs options: --viewports WxH,...
+# --bench FILE --only GROUPS, where the groups slot and maker name the slot and maker tests, which
+# --only without them leaves out]. puppeteer-core comes from npm at the version package-lock.json
+# names, kept in ~/.cache/snowcard/web-node; no browser is downloaded (Debian's chromium,
+# firefox-esr and webkit2gtk-driver are used).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 native=$(realpath "$1")
@@ -48,6 +50,7 @@ opj_decompress -i "$root/asset_sets/common/background.j2k" -o "$work/background.
 "$native/tools/compose/module_to_wav" "$root/asset_sets/common/music.mod" "$work/ref.wav" 12 >/dev/null
 tail -c +45 "$work/ref.wav" > "$work/ref.raw"  # the 44-byte WAV header
 status=0
+engines_maker=()
 page_groups=$(tr ',' '\n' <<<"$only" | grep -vxE 'slot|maker' || true)
 if [ -z "$only" ] || [ -n "$page_groups" ]; then
   PUPPETEER_SKIP_DOWNLOAD=1 node "$harness/page_test.mjs" --page "$pages/snowcard-a-tapped.html" --work "$work" \
@@ -70,14 +73,28 @@ if [ -z "$only" ] || [[ ",$only," == *,maker,* ]]; then
     >/dev/null
   bash "$root/tools/web.sh" --out "$pages" --host "$native" --tapped --maker "$windows/out/snowcard-a.exe"
   "$native/tests/assets/write_own_card_folder" --table "$work/table"
+  mkdir -p "$work/maker-saved"
   PUPPETEER_SKIP_DOWNLOAD=1 node "$harness/maker_test.mjs" --maker "$pages/snowcard-maker-tapped.html" \
     --page "$root/build-web/app/snowcard_a_tapped.html" --exe "$windows/out/snowcard-a.exe" --table "$work/table" \
     --embed "$native/assets/embed/snowcard_embed" --fill "$native/assets/embed/snowcard_page_fill" \
     --program-fill "$native/assets/embed/snowcard_program_fill" --common "$root/asset_sets/common" \
-    --checks "$native/tests/app" --module-to-wav "$native/tools/compose/module_to_wav" --work "$work" || status=1
+    --checks "$native/tests/app" --module-to-wav "$native/tools/compose/module_to_wav" --work "$work" \
+    --saved "$work/maker-saved" || status=1
+  # The Windows program the maker saved from all_five, run under Wine as the Windows tests run a
+  # card of one's own.
+  deps_install wine wine64 xdotool imagemagick libx11-dev libxext-dev
+  bash "$root/tests/windows/wine_test.sh" "$work/maker-saved" "$native" "$root" "$work/table/good/all_five" own ||
+    status=1
+  # The maker in the other engines makes all_five's page, as the command line makes it.
+  "$native/assets/embed/snowcard_embed" --folder "$work/table/good/all_five" --common "$root/asset_sets/common" \
+    --slot "$work/all_five.slot" >/dev/null
+  "$native/assets/embed/snowcard_page_fill" "$root/build-web/app/snowcard_a_tapped.html" "$work/all_five.slot" \
+    "$work/all_five.html"
+  engines_maker=(--maker "$pages/snowcard-maker-tapped.html" --folder "$work/table/good/all_five"
+    --expect "$work/all_five.html")
 fi
 # Card A's page in Firefox ESR and WebKitGTK, on an X server of its own.
 bash "$root/tests/xvfb_run.sh" "-screen 0 1920x1080x24" env PUPPETEER_SKIP_DOWNLOAD=1 node "$harness/engines.mjs" \
   --page "$pages/snowcard-a-tapped.html" --banner "$root/asset_sets/a/banner.png" --background "$work/background.png" \
-  --checks "$native/tests/app" --work "$work" || status=1
+  --checks "$native/tests/app" --work "$work" "${engines_maker[@]}" || status=1
 exit $status

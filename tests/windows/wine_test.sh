@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows cards under Wine, in a fresh prefix, on private Xvfb servers.
 # Usage: wine_test.sh <out folder with snowcard-a.exe, snowcard-b.exe and own-card.exe> <native build>
-#                     <source root> <own card's folder>
-# own-card.exe is the card of one's own that tools/package.sh windows made from the folder. The
+#                     <source root> <own card's folder> [own]
+# own-card.exe is the card of one's own that tools/package.sh windows (or the card maker) made from
+# the folder; with `own` only it is checked (the out folder then needs no snowcard-b.exe). The
 # native build gives the checkers (background_check, banner_check, words_check), module_to_wav,
 # libmodplug's rendering of the music under the card's settings, the folder's card as slot bytes
 # (snowcard_embed --slot) and the background those hold (slot_picture).
@@ -28,6 +29,7 @@ out=$1
 native=$2
 root=$3
 own=$4
+only_own=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
 # Wine's ALSA driver is switched off: on a machine without a sound card libasound prints its own
@@ -43,7 +45,9 @@ export exit_bound_s=10
 # 1. What the files are made of.
 system_dlls="advapi32.dll gdi32.dll imm32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll setupapi.dll
   shell32.dll user32.dll version.dll winmm.dll"
-for exe in "$out"/snowcard-a.exe "$out"/snowcard-b.exe; do
+standard_exes=("$out"/snowcard-a.exe "$out"/snowcard-b.exe)
+[ -n "$only_own" ] && standard_exes=()
+for exe in "${standard_exes[@]}"; do
   name=$(basename "$exe")
   dump=$(x86_64-w64-mingw32-objdump -p "$exe")
   dlls=$(echo "$dump" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
@@ -199,6 +203,7 @@ runs=(
   "snowcard-a.exe|1920x1080|1920 1080|$root/asset_sets/a/banner.png|$work/background.png|"
   "own-card.exe|own-1366x768|1366 768|$own/banner.png|$work/own_background.png|$work/own.slot"
 )
+[ -n "$only_own" ] && runs=("${runs[2]}")
 for run in "${runs[@]}"; do
   IFS='|' read -r name tag size banner background slot <<<"$run"
   read -r w h <<<"$size"
@@ -224,6 +229,12 @@ for run in "${runs[@]}"; do
   else fail "$tag Escape held: rc=$(cat "$work/$tag.esc_rc") after $took_ms ms, $grew bytes of sound after the key" \
     "(at most 3 s, $((3 * 176400))), stderr: $(head -c 400 "$work/$tag.err")"; fi
 done
+
+if [ -n "$only_own" ]; then
+  echo "$failures failed"
+  [ $failures -eq 0 ]
+  exit
+fi
 
 # 3. A text dpi of 144 (the user's LogPixels in a copy of the prefix): the word drawn larger and cut
 # at its box as on Linux (at 1366 x 768 the cut leaves as many rows of ink as at 96: only the whole

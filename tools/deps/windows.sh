@@ -80,11 +80,16 @@ windows_freetype() {
     -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 }
 
+# OpenJPEG's own CMake file adds -ffast-math to a Release build, and its lossy decode then differs
+# from Debian's library (built without it) by one level in a few pixels: measured, 1 of 1,440,000
+# bytes of a card's 800 x 600 picture. It is built as Debian builds it, -O2 with no -ffast-math,
+# so that the Windows card shows the same pixels as the Linux card.
 windows_openjpeg() {
   local prefix=$1 source
   source=$(deps_source openjpeg2) || return
   deps_windows_cmake "$prefix" "$source" "$windows_work/openjpeg" -DBUILD_STATIC_LIBS=ON \
-    -DBUILD_CODEC=OFF -DBUILD_TESTING=OFF -DBUILD_DOC=OFF
+    -DBUILD_CODEC=OFF -DBUILD_TESTING=OFF -DBUILD_DOC=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
 }
 
 # An autotools build, in a copy of the source (configure writes beside it).
