@@ -6,7 +6,8 @@
 // {"errors": [...], "notes": [...]} in the build step's own words, the folder's name left out.
 //   /common         the common folder (background.j2k, music.mod, icon.png)
 //   /sets/a, /sets/b  the standard cards' flakes.png and banner.png
-//   /maker/card.html, /maker/card.exe  card A's page and Windows program, slots empty
+//   /maker/card.html, /maker/card.exe  the page a card is written into (its data area empty) and
+//                   card A's Windows program, slots empty
 #include <emscripten.h>
 
 #include <cstdint>

@@ -106,10 +106,21 @@ endfunction()
 # tests drive: the same, with the PCM the card pulls also handed to the page's snowcardPcmTap.
 function(snowcard_add_web_card name set_dir common out)
   snowcard_card_data(${name} ${set_dir} ${common} ${out})
+  snowcard_web_pages(${name} ${out})
+  set_property(GLOBAL APPEND PROPERTY SNOWCARD_CARDS ${name})
+endfunction()
+
+# snowcard_web_pages(<name> <data area .cpp> [EXCLUDE_FROM_ALL])
+# The pages <name>.html and <name>_tapped.html of the program with that data area.
+function(snowcard_web_pages name data)
+  set(all "")
+  if(ARGN STREQUAL "EXCLUDE_FROM_ALL")
+    set(all EXCLUDE_FROM_ALL)
+  endif()
   snowcard_web_page_shell(shell)
-  add_library(${name}_program OBJECT ${PROJECT_SOURCE_DIR}/app/web_main.cpp ${out})
+  add_library(${name}_program OBJECT ${all} ${PROJECT_SOURCE_DIR}/app/web_main.cpp ${data})
   target_link_libraries(${name}_program PRIVATE snowcard_app snowcard_platform_sdl)
-  add_executable(${name} $<TARGET_OBJECTS:${name}_program>)
+  add_executable(${name} ${all} $<TARGET_OBJECTS:${name}_program>)
   target_link_libraries(${name} PRIVATE snowcard_app snowcard_platform_sdl)
   add_executable(${name}_tapped EXCLUDE_FROM_ALL $<TARGET_OBJECTS:${name}_program>)
   target_link_libraries(${name}_tapped PRIVATE snowcard_app snowcard_platform_sdl_tapped)
@@ -122,7 +133,6 @@ function(snowcard_add_web_card name set_dir common out)
       COMMAND snowcard_web_pack $<TARGET_FILE:${page}> $<TARGET_FILE:${page}>
       VERBATIM)
   endforeach()
-  set_property(GLOBAL APPEND PROPERTY SNOWCARD_CARDS ${name})
 endfunction()
 
 # The page around the program, with the carried font's licence text in its source: written by a

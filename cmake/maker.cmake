@@ -1,7 +1,7 @@
 # The card maker's page: maker_main.cpp with the build step's library, its shell
 # runtime/platform/maker_page.html (the carried font's licence written in, as the card page's), and
-# in its memory file system the common folder, the standard flakes and banners, card A's page and
-# SNOWCARD_MAKER_PROGRAM. The program and its script go into the page compressed (tools/web_pack).
+# in its memory file system the common folder, the standard flakes and banners, the page a card is
+# written into (snowcard_slot_page) and SNOWCARD_MAKER_PROGRAM. The program and its script go into the page compressed (tools/web_pack).
 set(maker_shell ${PROJECT_BINARY_DIR}/maker_page.html)
 set(maker_page ${PROJECT_SOURCE_DIR}/runtime/platform/maker_page.html)
 add_custom_command(
@@ -19,7 +19,7 @@ target_link_libraries(snowcard_maker_program PRIVATE snowcard_embed_lib snowcard
 set(maker_sets ${PROJECT_SOURCE_DIR}/asset_sets)
 foreach(variant "" _tapped)
   set(maker snowcard_maker${variant})
-  set(card snowcard_a${variant})
+  set(card snowcard_slot_page${variant})
   add_executable(${maker} EXCLUDE_FROM_ALL $<TARGET_OBJECTS:snowcard_maker_program>)
   target_link_libraries(${maker} PRIVATE snowcard_embed_lib snowcard_platform_headless snowcard_embedded_font
                                          snowcard_assets snowcard_runtime)

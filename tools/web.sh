@@ -3,14 +3,15 @@
 # and all its data inside) that runs opened from disk and loads nothing:
 #   tools/web.sh                    out/snowcard-a.html and out/snowcard-b.html
 #   tools/web.sh <name> <folder>    out/<name>.html ('-' for '_') from a folder holding flakes.png and
-#                                   banner.png, under the rules of the native own card: card A's page
-#                                   with the folder's card written into its slot (no program compiled)
+#                                   banner.png, under the rules of the native own card: the slot page
+#                                   (the web card with an empty data area) with the folder's card
+#                                   written into its slot (no program compiled for it)
 # Options, before or after the rest: --out DIR (default out/), --build DIR (the pages' build folder,
 # default build-web/), --host DIR (a native build of this project
 # whose tools, the asset embedder and the font packer, the build runs; they are built there as
 # needed; default build-host/, made here), --tapped (the tests' pages, <name>-tapped.html: the PCM
 # the card pulls also goes to the page's snowcardPcmTap; tests/web/run.sh), --maker EXE (instead
-# of the cards, the card maker out/snowcard-maker.html, carrying card A's page and EXE, card A's
+# of the cards, the card maker out/snowcard-maker.html, carrying the slot page and EXE, card A's
 # Windows program: tools/package.sh maker). Installs what it needs (Debian's emscripten among it)
 # and builds the libraries into ~/.cache/snowcard/web (tools/cross_deps.sh web).
 set -euo pipefail
@@ -59,7 +60,7 @@ case $# in
         "letter or digit)" >&2
       exit 1
     fi
-    own=$1 folder=$(realpath "$2") cards=(snowcard_a)
+    own=$1 folder=$(realpath "$2") cards=(snowcard_slot_page)
     ;;
   *) usage ;;
 esac
@@ -76,7 +77,7 @@ fi
 [ -f "$host/host_tools.cmake" ] || { echo "web: $host: not a configured native build of this project" >&2; exit 1; }
 cmake --build "$host" -j"$(nproc)" --target snowcard_embed snowcard_embed_font snowcard_web_pack snowcard_page_fill
 
-# An own card's data, checked and laid out as a program's would be, for the standard page's slot.
+# An own card's data, checked and laid out as a program's would be, for the slot page's slot.
 if [ -n "$own" ]; then
   slot=$(mktemp)
   trap 'rm -f "$slot"' EXIT
@@ -97,7 +98,7 @@ fi
 mkdir -p "$out"
 if [ -n "$own" ]; then
   page=$out/${own//_/-}${page_suffix//_/-}.html
-  "$host/assets/embed/snowcard_page_fill" "$build/app/snowcard_a$page_suffix.html" "$slot" "$page"
+  "$host/assets/embed/snowcard_page_fill" "$build/app/snowcard_slot_page$page_suffix.html" "$slot" "$page"
   echo "web: $page ($(stat -c %s "$page") bytes)"
   exit 0
 fi

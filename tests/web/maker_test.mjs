@@ -17,7 +17,7 @@
 //   stops with, and nothing is saved (a folder that breaks only a rule of the Linux card, which
 //   the command line's slot for a page does not ask, is made as a good one);
 // - no request leaves the pages, and no console error or uncaught exception.
-// Usage: node maker_test.mjs --maker M.html --page A.html --exe A.exe --table DIR --embed snowcard_embed
+// Usage: node maker_test.mjs --maker M.html --page SLOT_PAGE.html --exe A.exe --table DIR --embed snowcard_embed
 //        --fill snowcard_page_fill --program-fill snowcard_program_fill --common DIR --checks DIR
 //        --module-to-wav TOOL --work DIR [--saved DIR] [--only NAMES]
 import fs from 'node:fs';

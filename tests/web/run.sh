@@ -67,7 +67,7 @@ if [ -z "$only" ] || [[ ",$only," == *,slot,* ]]; then
     status=1
 fi
 if [ -z "$only" ] || [[ ",$only," == *,maker,* ]]; then
-  # The maker carries card A's page from the same build as the pages above, and card A's .exe.
+  # The maker carries the slot page from the same build as the pages above, and card A's .exe.
   windows=$root/build-windows
   SNOWCARD_WERROR=1 bash "$root/tools/package.sh" --out "$windows/out" --build "$windows" --host "$native" windows \
     >/dev/null
@@ -75,7 +75,7 @@ if [ -z "$only" ] || [[ ",$only," == *,maker,* ]]; then
   "$native/tests/assets/write_own_card_folder" --table "$work/table"
   mkdir -p "$work/maker-saved"
   PUPPETEER_SKIP_DOWNLOAD=1 node "$harness/maker_test.mjs" --maker "$pages/snowcard-maker-tapped.html" \
-    --page "$root/build-web/app/snowcard_a_tapped.html" --exe "$windows/out/snowcard-a.exe" --table "$work/table" \
+    --page "$root/build-web/app/snowcard_slot_page_tapped.html" --exe "$windows/out/snowcard-a.exe" --table "$work/table" \
     --embed "$native/assets/embed/snowcard_embed" --fill "$native/assets/embed/snowcard_page_fill" \
     --program-fill "$native/assets/embed/snowcard_program_fill" --common "$root/asset_sets/common" \
     --checks "$native/tests/app" --module-to-wav "$native/tools/compose/module_to_wav" --work "$work" \
@@ -88,7 +88,7 @@ if [ -z "$only" ] || [[ ",$only," == *,maker,* ]]; then
   # The maker in the other engines makes all_five's page, as the command line makes it.
   "$native/assets/embed/snowcard_embed" --folder "$work/table/good/all_five" --common "$root/asset_sets/common" \
     --slot "$work/all_five.slot" >/dev/null
-  "$native/assets/embed/snowcard_page_fill" "$root/build-web/app/snowcard_a_tapped.html" "$work/all_five.slot" \
+  "$native/assets/embed/snowcard_page_fill" "$root/build-web/app/snowcard_slot_page_tapped.html" "$work/all_five.slot" \
     "$work/all_five.html"
   engines_maker=(--maker "$pages/snowcard-maker-tapped.html" --folder "$work/table/good/all_five"
     --expect "$work/all_five.html")
