@@ -40,8 +40,9 @@ constexpr std::string_view common_folder = "/common/";
 std::string answer;                // the last call's JSON, read by the page
 std::vector<std::uint8_t> slot;    // the card that last passed every rule
 std::vector<std::uint8_t> output;  // the last page or program written
-Image preview;                     // the background the card shows, as RGBA for the page's canvas
-std::vector<std::uint8_t> preview_rgba;
+std::vector<std::uint8_t> preview_rgba;  // the background the card shows, for the page's canvas
+int preview_width = 0;
+int preview_height = 0;
 
 std::string json_text(std::string_view text) {
   std::string s = "\"";
@@ -98,22 +99,27 @@ std::vector<WordsFace> carried_face() {
 
 // The background as the card decodes it from the slot's data area.
 void decode_preview() {
-  preview = {};
   preview_rgba.clear();
+  preview_rgba.shrink_to_fit();
+  preview_width = preview_height = 0;
   CardData data;
   std::string why;
   if (!card_slot_read(slot, data, why)) return;
   data_set_area(data.area);
   const std::vector<std::uint8_t> codestream = data_block_copy(data.background_block, data.background_length);
   data_set_area({});
-  if (codestream.empty() || !picture_decode(codestream, preview)) return;
-  preview_rgba.resize(static_cast<std::size_t>(preview.width) * preview.height * 4);
-  for (std::size_t i = 0, n = static_cast<std::size_t>(preview.width) * preview.height; i < n; ++i) {
-    preview_rgba[i * 4 + 0] = preview.rgb[i * 3 + 0];
-    preview_rgba[i * 4 + 1] = preview.rgb[i * 3 + 1];
-    preview_rgba[i * 4 + 2] = preview.rgb[i * 3 + 2];
+  Image picture;
+  if (codestream.empty() || !picture_decode(codestream, picture)) return;
+  const std::size_t pixels = static_cast<std::size_t>(picture.width) * picture.height;
+  preview_rgba.resize(pixels * 4);
+  for (std::size_t i = 0; i < pixels; ++i) {
+    preview_rgba[i * 4 + 0] = picture.rgb[i * 3 + 0];
+    preview_rgba[i * 4 + 1] = picture.rgb[i * 3 + 1];
+    preview_rgba[i * 4 + 2] = picture.rgb[i * 3 + 2];
     preview_rgba[i * 4 + 3] = 255;
   }
+  preview_width = picture.width;
+  preview_height = picture.height;
 }
 
 }  // namespace
@@ -151,8 +157,8 @@ EMSCRIPTEN_KEEPALIVE const char* maker_card() {
 
 // The kept card's background, 800 x 600 RGBA, or null when there is none.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* maker_preview() { return preview_rgba.empty() ? nullptr : preview_rgba.data(); }
-EMSCRIPTEN_KEEPALIVE int maker_preview_width() { return preview.width; }
-EMSCRIPTEN_KEEPALIVE int maker_preview_height() { return preview.height; }
+EMSCRIPTEN_KEEPALIVE int maker_preview_width() { return preview_width; }
+EMSCRIPTEN_KEEPALIVE int maker_preview_height() { return preview_height; }
 
 // Writes the kept card into the carried page ("html") or Windows program ("exe"); the bytes are
 // then at maker_output() for maker_output_size() bytes. Errors when no card passed its rules.
