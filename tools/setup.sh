@@ -9,7 +9,8 @@ set -euo pipefail
 # font folders (0.3 s measured) and fontconfig writes a cache under the user's home. libx11-dev:
 # the desktop's text dpi is read from the X server. x11-xserver-utils gives the tests xrdb,
 # x11-utils xmessage (a window that takes the focus), libxfixes-dev the tests' cursor check.
-# libjpeg-dev: the build step reads a card's own JPEG picture.
+# libjpeg-dev: the build step reads a card's own JPEG picture. ccache keeps the test command's
+# compiled objects between runs.
 packages=(
   build-essential cmake pkg-config git
   libsdl2-dev libmodplug-dev libpng-dev libjpeg-dev libopenjp2-7-dev libopenjp2-tools lzma-dev
@@ -20,6 +21,7 @@ packages=(
   clang
   xvfb xauth xdotool x11-utils imagemagick
   dpkg-dev desktop-file-utils file
+  ccache
 )
 
 # The sanitizer and fuzzer runtime of the system's clang, whatever its version: libclang-rt-dev

@@ -12,6 +12,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
 jobs=$(nproc)
+# The native builds and the Windows cards compile through ccache, whose objects stay in the cache
+# folder between runs: a fresh clone compiles only what no run before it compiled. Paths are taken
+# relative to the clone, so that a clone anywhere finds them. (The web build's compiler, emcc, is
+# left out.)
+if command -v ccache >/dev/null; then
+  export CCACHE_DIR=${SNOWCARD_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/snowcard}/ccache CCACHE_BASEDIR=$PWD \
+    CCACHE_NOHASHDIR=1 CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+fi
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSNOWCARD_WERROR=ON -DSNOWCARD_SANITIZE=ON \
   -DSNOWCARD_BENCH=OFF >/dev/null
@@ -39,4 +47,5 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 # both cross builds take their tools from build/.
 bash tests/windows/run.sh build
 
+unset CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER
 bash tests/web/run.sh build
