@@ -17,7 +17,7 @@
 
 namespace {
 
-std::map<int, Image> images;
+std::map<int, std::shared_ptr<const Image>> images;
 
 // Pictures larger than this on either side are refused before anything is allocated for them.
 constexpr png_uint_32 max_side = 16384;
@@ -128,7 +128,7 @@ int image_load_memory(int image, std::span<const std::uint8_t> data) {
   images.erase(image);
   if (!image_decode(data, decoded)) return 0;
   try {
-    images[image] = std::move(decoded);
+    images[image] = std::make_shared<const Image>(std::move(decoded));
   } catch (const std::bad_alloc&) {
     return 0;
   }
@@ -143,6 +143,14 @@ int image_copy_region(int source, int target, int x, int y, int width, int heigh
   const long long right = std::min<long long>(static_cast<long long>(x) + width, from->width);
   const long long bottom = std::min<long long>(static_cast<long long>(y) + height, from->height);
   if (right <= left || bottom <= top) return 0;
+  if (left == 0 && top == 0 && right == from->width && bottom == from->height) {
+    try {
+      images[target] = image_share(source);
+    } catch (const std::bad_alloc&) {
+      return 0;
+    }
+    return 1;
+  }
 
   Image copy;
   copy.width = static_cast<int>(right - left);
@@ -161,7 +169,7 @@ int image_copy_region(int source, int target, int x, int y, int width, int heigh
     std::memcpy(copy.rgb.data() + static_cast<std::size_t>(row) * row_bytes, from->rgb.data() + from_at, row_bytes);
   }
   try {
-    images[target] = std::move(copy);  // after the copy: `source` may be `target`
+    images[target] = std::make_shared<const Image>(std::move(copy));  // after the copy: `source` may be `target`
   } catch (const std::bad_alloc&) {
     return 0;
   }
@@ -172,7 +180,12 @@ void image_free(int image) { images.erase(image); }
 
 const Image* image_find(int image) {
   auto it = images.find(image);
-  return it == images.end() ? nullptr : &it->second;
+  return it == images.end() ? nullptr : it->second.get();
+}
+
+std::shared_ptr<const Image> image_share(int image) {
+  auto it = images.find(image);
+  return it == images.end() ? nullptr : it->second;
 }
 
 void image_release_all() {

@@ -1,7 +1,9 @@
-// Images: 24-bit pictures (R, G, B bytes, top row first) addressed by number.
+// Images: 24-bit pictures (R, G, B bytes, top row first) addressed by number. An image never
+// changes once made: a number is given a new image or emptied, so one image can be shared.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -19,11 +21,15 @@ bool image_decode(std::span<const std::uint8_t> data, Image& out);
 int image_load_memory(int image, std::span<const std::uint8_t> data);
 // Makes `target` a width x height copy of the rectangle of `source` at (x, y). Non-zero on success.
 // A rectangle reaching outside `source` is cut to the part inside it, and the copy has that
-// part's size; nothing is made (0) when no part is inside or `source` holds no image.
+// part's size; nothing is made (0) when no part is inside or `source` holds no image. A copy of
+// the whole image shares the source's pixels.
 int image_copy_region(int source, int target, int x, int y, int width, int height);
 // Releases image `image`; an empty number is ignored.
 void image_free(int image);
 // The image under `image`, or null.
 const Image* image_find(int image);
+// The image under `image`, held for as long as the caller keeps it (also after the number is
+// emptied or given another image); null when the number is empty.
+std::shared_ptr<const Image> image_share(int image);
 // Releases every image.
 void image_release_all();

@@ -10,6 +10,7 @@
 
 #include "runtime/ahead.h"
 #include "runtime/log.h"
+#include "runtime/memory.h"
 #include "runtime/platform/platform.h"
 #include "runtime/services.h"
 #include "runtime/sprite.h"
@@ -83,6 +84,25 @@ bool ahead_take(std::span<const std::uint8_t> data, Image& out, bool& decoded) {
   return true;
 }
 
+// A picture file and the decoders that decoded it, to make its sprite's pixels again.
+struct Remake {
+  std::vector<std::uint8_t> file;
+  std::vector<PictureDecoder> decoders;
+
+  bool make(Sprite& s) const {
+    Image picture;
+    if (!decode_with(decoders, file, picture) || picture.width != s.width || picture.height != s.height) return false;
+    std::uint8_t* to = s.pixels;
+    for (std::size_t from = 0; from < picture.rgb.size(); from += 3, to += 4) {
+      to[0] = picture.rgb[from];
+      to[1] = picture.rgb[from + 1];
+      to[2] = picture.rgb[from + 2];
+      to[3] = 255;
+    }
+    return true;
+  }
+};
+
 }  // namespace
 
 void picture_register(PictureDecoder decoder) { decoders.push_back(decoder); }
@@ -120,10 +140,21 @@ int sprite_load_memory(int sprite, const std::uint8_t* address, int length) {
     sprite_free(sprite);
     return 0;
   }
+  // The sprite's pixels are made again from the file (with the decoders of now) when they are
+  // needed: the file is kept instead of them.
+  std::shared_ptr<const Remake> source;
+  try {
+    memory_may_fail("sprite", sprite, data.size());
+    source = std::make_shared<const Remake>(Remake{{data.begin(), data.end()}, decoders});
+  } catch (const std::bad_alloc&) {
+    sprite_free(sprite);
+    return 0;
+  }
   // The picture's pixels go straight into the sprite's own, opaque.
   if (!sprite_create_from_rgb(sprite, picture.width, picture.height, picture.rgb)) {
     sprite_free(sprite);
     return 0;
   }
+  sprite_set_source(sprite, [source](Sprite& s) { return source->make(s); });
   return 1;
 }

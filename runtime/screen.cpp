@@ -1,7 +1,8 @@
 // The screen service: full-screen mode on the screen window, activation and presentation. A lost
 // render device is waited for (1 ms steps, up to 32 ms) and, once it can be restored, reset; the
-// sprites keep their pixels in memory and are given to the new device again. A screen that takes
-// a new size or scale under the program (a page's window) is measured again at that dispatch.
+// sprites' pixels, kept in memory or made again from what made them, are given to the new device.
+// A screen that takes a new size or scale under the program (a page's window) is measured again at
+// that dispatch.
 #include "runtime/screen.h"
 
 #include "runtime/platform/platform.h"

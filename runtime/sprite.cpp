@@ -1,5 +1,9 @@
-// The sprite table. Each sprite keeps its pixels in memory, so that drawing on it and a device
-// reset never need the original picture again; the platform holds the matching texture.
+// The sprite table. A sprite made by steps the runtime can do again (an opaque black fill, a
+// picture file decoded, the drawing operations on it, its colour key) keeps those steps instead of
+// its pixels once the platform holds them, and does them again on a new buffer when the pixels
+// are needed: for the next drawing operation, for sprite_find and after a device reset. A sprite
+// made from pixels given to it, or whose pixels were handed out by sprite_find, keeps its pixels;
+// the platform holds the matching texture.
 #include "runtime/sprite.h"
 
 #include <algorithm>
@@ -36,15 +40,68 @@ struct Unset : std::allocator<T> {
   }
 };
 
+using Pixels = std::vector<std::uint8_t, Unset<std::uint8_t>>;
+
 struct Entry {
   Sprite sprite;
-  std::vector<std::uint8_t, Unset<std::uint8_t>> data;
+  Pixels data;  // empty while let go
+  // How the pixels are made again from nothing; none (remade false) when they cannot be.
+  bool remade = false;
+  std::vector<SpriteStep> steps;
+  bool given = false;  // the platform holds the pixels as they are now
 };
 
 std::map<int, Entry> sprites;
 
+std::size_t pixel_bytes(int width, int height) {
+  return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+}
+
+bool fill_black(Sprite& s) {
+  const std::size_t bytes = pixel_bytes(s.width, s.height);
+  for (std::size_t i = 0; i < bytes; i += 4) {
+    s.pixels[i] = s.pixels[i + 1] = s.pixels[i + 2] = 0;
+    s.pixels[i + 3] = 255;
+  }
+  return true;
+}
+
+// A sprite's pixels go once the platform holds them, where its steps make them again.
+void let_go(Entry& e) {
+  if (!e.remade || !e.given || e.data.empty()) return;
+  Pixels().swap(e.data);
+  e.sprite.pixels = nullptr;
+}
+
+// Makes a let-go sprite's pixels again from its steps; false when there is no memory for them or a
+// step fails.
+bool pixels_ready(int number, Entry& e) {
+  if (!e.data.empty()) return true;
+  if (!e.remade) return false;
+  try {
+    const std::size_t bytes = pixel_bytes(e.sprite.width, e.sprite.height);
+    memory_may_fail("sprite", number, bytes);
+    e.data.resize(bytes);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  e.sprite.pixels = e.data.data();
+  for (const SpriteStep& step : e.steps) {
+    if (!step(e.sprite)) {
+      Pixels().swap(e.data);
+      e.sprite.pixels = nullptr;
+      return false;
+    }
+  }
+  return true;
+}
+
 bool upload(int number, Entry& e) {
-  return platform::current().texture_set(number, e.sprite.width, e.sprite.height, e.data);
+  if (!pixels_ready(number, e)) return false;
+  if (!platform::current().texture_set(number, e.sprite.width, e.sprite.height, e.data)) return false;
+  e.given = true;
+  let_go(e);
+  return true;
 }
 
 // A new entry whose pixel bytes the caller fills; null (and the number left empty) when there is
@@ -54,7 +111,7 @@ Entry* make(int number, int width, int height, int mode) {
   // The screen frees the pictures when it closes and has them given again after a device reset.
   screen_set_pictures({sprite_free_all, sprite_upload_all});
   sprite_free(number);
-  std::vector<std::uint8_t, Unset<std::uint8_t>> data;
+  Pixels data;
   // A size whose pixels no vector can hold fails as a lack of memory does, before it is asked for.
   if (static_cast<std::size_t>(width) > data.max_size() / 4 / static_cast<std::size_t>(height)) return nullptr;
   Entry* made = nullptr;
@@ -113,9 +170,11 @@ void draw(int number, int x, int y, int intensity, bool keyed) {
 int sprite_create(int sprite, int width, int height, int mode) {
   Entry* e = make(sprite, width, height, mode);
   if (e == nullptr) return 0;
-  for (std::size_t i = 0; i < e->data.size(); i += 4) {
-    e->data[i] = e->data[i + 1] = e->data[i + 2] = 0;
-    e->data[i + 3] = 255;
+  fill_black(e->sprite);
+  try {
+    e->steps.emplace_back(fill_black);
+    e->remade = true;
+  } catch (const std::bad_alloc&) {
   }
   return give_texture(sprite, *e);
 }
@@ -144,7 +203,62 @@ int sprite_create_from_rgb(int sprite, int width, int height, std::span<const st
 
 Sprite* sprite_find(int sprite) {
   auto it = sprites.find(sprite);
-  return it == sprites.end() ? nullptr : &it->second.sprite;
+  if (it == sprites.end()) return nullptr;
+  Entry& e = it->second;
+  if (!pixels_ready(sprite, e)) {
+    sprite_free(sprite);
+    return nullptr;
+  }
+  // Whoever has the pixels may change them: the steps no longer tell what they hold.
+  e.remade = false;
+  e.steps.clear();
+  return &e.sprite;
+}
+
+bool sprite_exists(int sprite) { return sprites.count(sprite) != 0; }
+
+void sprite_set_source(int sprite, SpriteStep make) {
+  auto it = sprites.find(sprite);
+  if (it == sprites.end()) return;
+  Entry& e = it->second;
+  try {
+    e.steps.clear();
+    e.steps.push_back(std::move(make));
+    e.remade = true;
+  } catch (const std::bad_alloc&) {
+    e.remade = false;
+    e.steps.clear();
+    return;
+  }
+  let_go(e);
+}
+
+bool sprite_step(int sprite, const SpriteStep& step) {
+  auto it = sprites.find(sprite);
+  if (it == sprites.end()) return false;
+  Entry& e = it->second;
+  if (!pixels_ready(sprite, e)) {
+    sprite_free(sprite);
+    return false;
+  }
+  const bool done = step(e.sprite);
+  e.given = false;
+  if (e.remade) {
+    try {
+      e.steps.push_back(step);
+    } catch (const std::bad_alloc&) {
+      // Without room for the step the pixels can no longer be made again: they stay.
+      e.remade = false;
+      e.steps.clear();
+    }
+  }
+  return done;
+}
+
+std::size_t sprite_pixel_bytes_held() {
+  std::size_t bytes = 0;
+  for (const auto& [number, e] : sprites) bytes += e.data.size();
+  return bytes;
 }
 
 void sprite_pixels_changed(int sprite) {
@@ -176,27 +290,31 @@ void sprite_draw(int sprite, int x, int y) { draw(sprite, x, y, 255, false); }
 void sprite_draw_keyed(int sprite, int x, int y, int intensity) { draw(sprite, x, y, intensity, true); }
 
 void sprite_set_rotation(int sprite, float angle, int mode) {
-  Sprite* s = sprite_find(sprite);
-  if (s == nullptr) return;
-  s->rotation = mode == 0 ? angle : s->rotation + angle;
+  auto it = sprites.find(sprite);
+  if (it == sprites.end()) return;
+  Sprite& s = it->second.sprite;
+  s.rotation = mode == 0 ? angle : s.rotation + angle;
 }
 
 void sprite_set_zoom(int sprite, int width, int height) {
-  Sprite* s = sprite_find(sprite);
-  if (s == nullptr) return;
-  s->display_width = width;
-  s->display_height = height;
+  auto it = sprites.find(sprite);
+  if (it == sprites.end()) return;
+  it->second.sprite.display_width = width;
+  it->second.sprite.display_height = height;
 }
 
 void sprite_set_color_key(int sprite, std::uint32_t key) {
-  auto it = sprites.find(sprite);
-  if (it == sprites.end()) return;
-  Entry& e = it->second;
   const std::uint8_t r = key & 0xFF, g = (key >> 8) & 0xFF, b = (key >> 16) & 0xFF;
-  for (std::size_t i = 0; i < e.data.size(); i += 4) {
-    const bool match = e.data[i] == r && e.data[i + 1] == g && e.data[i + 2] == b;
-    e.data[i + 3] = match ? 0 : 255;
-  }
+  const SpriteStep keyed = [r, g, b](Sprite& s) {
+    const std::size_t bytes = pixel_bytes(s.width, s.height);
+    for (std::size_t i = 0; i < bytes; i += 4) {
+      const bool match = s.pixels[i] == r && s.pixels[i + 1] == g && s.pixels[i + 2] == b;
+      s.pixels[i + 3] = match ? 0 : 255;
+    }
+    return true;
+  };
+  if (!sprite_step(sprite, keyed)) return;
+  Entry& e = sprites.at(sprite);
   e.sprite.has_key = true;
   e.sprite.key = key & 0xFFFFFF;
   give_texture(sprite, e);

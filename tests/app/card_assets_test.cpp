@@ -202,6 +202,48 @@ TEST_F(CardAssets, TheGreetingWordsAreRedAndGreenOnTransparentAndEachIsDrawnInIt
 }
 
 // Without a sound device the music never plays: every picture shows "Holidays !!!".
+// The card's sprites are all made by steps the runtime can do again (the picture file decoded, the
+// tiles and the banner drawn and keyed, the words set in the font): during the loop the sprite
+// table holds none of their pixels, and a device taken away and given back gets every one again,
+// pixel for pixel.
+TEST(CardDeviceReset, EveryPictureIsMadeAgainExactWithNoPixelsKeptInMemory) {
+  platform::HeadlessPlatform side;
+  side.display_modes = {{1920, 1080, 24, 4, 60}};
+  std::map<int, platform::Texture> before;
+  std::map<int, platform::Texture> after;
+  std::size_t held_before = 1;
+  std::size_t held_after = 1;
+  side.on_call = [&](platform::HeadlessPlatform& s, const std::string& call) {
+    if (call != "dispatch") return;
+    if (s.dispatches == 10) {
+      before = s.textures;
+      held_before = sprite_pixel_bytes_held();
+      s.device_take_away();
+    }
+    if (s.dispatches == 12) s.device_give_back();
+    if (s.dispatches == 14) {
+      after = s.textures;
+      held_after = sprite_pixel_bytes_held();
+      s.keys[1] = 1;
+    }
+  };
+  platform::install(&side);
+  card_run(card_data);
+  platform::install(nullptr);
+  EXPECT_EQ(side.device_resets, 1);
+  EXPECT_EQ(held_before, 0u);
+  EXPECT_EQ(held_after, 0u);
+  ASSERT_EQ(before.size(), 9u);
+  ASSERT_EQ(after.size(), before.size());
+  for (const auto& [n, texture] : before) {
+    SCOPED_TRACE(testing::Message() << "sprite " << n);
+    ASSERT_EQ(after.count(n), 1u);
+    EXPECT_EQ(after.at(n).width, texture.width);
+    EXPECT_EQ(after.at(n).height, texture.height);
+    EXPECT_TRUE(after.at(n).rgba == texture.rgba);
+  }
+}
+
 TEST(CardWithoutSound, EveryPictureShowsHolidays) {
   platform::HeadlessPlatform side;
   side.display_modes = {{1920, 1080, 24, 4, 60}};

@@ -1,10 +1,11 @@
 // Drawing on sprites, on the headless platform: the blend rule against hand-worked pixels, the
-// all-channels mode, clipping, and drawing with no target.
+// all-channels mode, clipping, drawing with no target, and drawings done again for a new device.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -212,5 +213,71 @@ TEST_F(DrawTest, TheDeviceGetsTheNewPixelsAtTheNextDrawAfterTheEnd) {
   sprite_draw(9, 0, 0);
   EXPECT_EQ(screen.side.textures[9].rgba, (std::vector<std::uint8_t>{0, 0, 0, 255, 1, 2, 3, 4}));
 }
+
+// A drawn sprite holds no pixels once drawing ends; a new device gets them made again by the same
+// drawing, exact, though the picture drawn has gone from its number since and the mode changed.
+struct Redrawn {
+  const char* name;
+  std::function<void()> draw;  // on sprite 5, 3 x 2, made opaque black, image 7 loaded
+};
+
+class RedrawnForANewDevice : public DrawTest, public ::testing::WithParamInterface<Redrawn> {};
+
+TEST_P(RedrawnForANewDevice, GivesTheSamePixels) {
+  // Black at the top-left, for the colour key to find.
+  const auto colours = [](int x, int y) {
+    return Rgb{static_cast<std::uint8_t>(x * 200), 0, static_cast<std::uint8_t>(y * 150)};
+  };
+  ASSERT_EQ(image_load_memory(7, write_png({.width = 2, .height = 2, .colour = colours})), 1);
+  ASSERT_EQ(sprite_create(5, 3, 2, sprite_mode_alpha), 1);
+  GetParam().draw();
+  const std::vector<std::uint8_t> drawn = screen.side.textures.at(5).rgba;
+  EXPECT_EQ(sprite_pixel_bytes_held(), 0u);
+  ASSERT_EQ(image_load_memory(7, write_png({.width = 2, .height = 2})), 1);
+  image_free(7);
+  screen.side.device = platform::DeviceState::restorable;
+  ASSERT_EQ(screen_flip(), 1);
+  ASSERT_EQ(screen.side.device_resets, 1);
+  EXPECT_EQ(screen.side.textures.at(5).rgba, drawn);
+  EXPECT_EQ(sprite_pixel_bytes_held(), 0u);
+  // Read back, the pixels are made again the same way.
+  const Sprite* s = sprite_find(5);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(std::vector<std::uint8_t>(s->pixels, s->pixels + drawn.size()), drawn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , RedrawnForANewDevice,
+    ::testing::Values(Redrawn{"nothing_drawn", [] {}},
+                      Redrawn{"boxes_in_every_mode",
+                              [] {
+                                sprite_begin_drawing(5);
+                                draw_set_mode(draw_mode_all_channels);
+                                draw_box(0, 0, 2, 2, make_rgba(10, 20, 30, 40));
+                                draw_set_mode(draw_mode_blend);
+                                draw_box(1, 0, 2, 1, make_rgba(200, 100, 0, 128));
+                                draw_set_mode(0);
+                                draw_box(2, 1, 1, 1, make_rgba(1, 2, 3, 4));
+                                draw_end();
+                              }},
+                      Redrawn{"image_blended_then_keyed",
+                              [] {
+                                sprite_begin_drawing(5);
+                                draw_set_mode(draw_mode_blend);
+                                draw_image(7, 1, 0);
+                                draw_end();
+                                sprite_set_color_key(5, 0);
+                              }},
+                      Redrawn{"in_two_drawings",
+                              [] {
+                                sprite_begin_drawing(5);
+                                draw_image(7, -1, 1);
+                                draw_end();
+                                sprite_begin_drawing(5);
+                                draw_set_mode(draw_mode_blend);
+                                draw_box(0, 0, 3, 1, make_rgba(0, 0, 255, 77));
+                                draw_end();
+                              }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -165,6 +165,21 @@ TEST_F(ImageTest, CopyOntoItsOwnNumberReplacesIt) {
   EXPECT_EQ(at(*image_find(5), 1, 1), colourful(5, 3));
 }
 
+// A copy of the whole image holds no second copy of the pixels, and stays when the source goes; a
+// holder of a shared image keeps it after its number is given another one.
+TEST_F(ImageTest, AWholeCopySharesThePixelsAndOutlivesItsSource) {
+  ASSERT_EQ(image_load_memory(5, write_png({.width = 10, .height = 6, .colour = colourful})), 1);
+  const std::shared_ptr<const Image> held = image_share(5);
+  ASSERT_EQ(image_copy_region(5, 6, 0, 0, 10, 6), 1);
+  EXPECT_EQ(image_find(6)->rgb.data(), image_find(5)->rgb.data());
+  image_free(5);
+  ASSERT_EQ(image_load_memory(6, write_png({.width = 2, .height = 2})), 1);
+  ASSERT_NE(held, nullptr);
+  ASSERT_EQ(held->width, 10);
+  EXPECT_EQ(at(*held, 9, 5), colourful(9, 5));
+  EXPECT_EQ(image_share(5), nullptr);
+}
+
 TEST_F(ImageTest, FreeEmptiesOnlyItsNumber) {
   ASSERT_EQ(image_load_memory(1, write_png({})), 1);
   ASSERT_EQ(image_load_memory(2, write_png({})), 1);

@@ -299,6 +299,20 @@ TEST_F(TextSprite, DrawTextPlacesTheCellTopAtYAndClipsToTheTarget) {
   }
 }
 
+// A word holds no pixels once made, and a new device gets it set again exact, though the font under
+// its number was loaded at another size since (as a card's second word in its own size does).
+TEST_F(TextSprite, ANewDeviceGetsTheWordSetAsItWasAfterTheFontChanged) {
+  ASSERT_NE(font_load(font_words, "Times", word_font_points), 0);
+  make_text_sprite(sprite_odd_word, " Happy", odd_word_width, word_height, make_rgba(255, 0, 0, 255));
+  const std::vector<std::uint8_t> made = screen.side.textures.at(sprite_odd_word).rgba;
+  EXPECT_EQ(sprite_pixel_bytes_held(), 0u);
+  ASSERT_NE(font_load(font_words, "Times", word_smallest_points), 0);
+  screen.side.device = platform::DeviceState::restorable;
+  ASSERT_EQ(screen_flip(), 1);
+  ASSERT_EQ(screen.side.device_resets, 1);
+  EXPECT_TRUE(screen.side.textures.at(sprite_odd_word).rgba == made);
+}
+
 TEST_F(TextSprite, EmptyTextDrawsNothing) {
   ASSERT_NE(font_load(font_words, "Times", word_font_points), 0);
   ASSERT_EQ(sprite_create(9, 8, 8, sprite_mode_alpha), 1);

@@ -1,5 +1,5 @@
-// Sprite draws as the platform receives them (culling, zoom, rotation, intensity, opacity), and
-// when changed pixels reach the texture.
+// Sprite draws as the platform receives them (culling, zoom, rotation, intensity, opacity), when
+// changed pixels reach the texture, and which sprites keep their pixels in memory.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -157,6 +157,63 @@ TEST(SpritePixels, EachChangeReachesTheTextureBeforeAnyDraw) {
     EXPECT_EQ(s.side.textures.at(4).rgba, changes[i]);
   }
   EXPECT_TRUE(s.side.pending.draws.empty());
+}
+
+// A new device (the screen's reset) holds no textures until every sprite is given again.
+void reset_device(HeadlessScreen& s) {
+  s.side.device = platform::DeviceState::restorable;
+  ASSERT_EQ(screen_flip(), 1);
+  ASSERT_EQ(s.side.device_resets, 1);
+}
+
+// A sprite made by the runtime's own steps lets go of its pixels once the platform holds them and
+// makes them again for a new device; one made from pixels given to it keeps them, and so does one
+// whose pixels were handed out, which a caller may have changed.
+TEST(SpritePixels, OnlyPixelsThatCannotBeMadeAgainAreKeptAndANewDeviceGetsEveryOneExact) {
+  HeadlessScreen s;
+  const std::vector<std::uint8_t> given = {1, 2, 3, 4, 5, 6, 7, 8};
+  ASSERT_TRUE(sprite_create(1, 3, 2, sprite_mode_alpha));
+  ASSERT_TRUE(sprite_create(2, 2, 2, sprite_mode_alpha));
+  sprite_set_color_key(2, 0);
+  ASSERT_TRUE(sprite_create_from_pixels(3, 2, 1, given));
+  ASSERT_TRUE(sprite_create(4, 2, 1, sprite_mode_alpha));
+  sprite_find(4)->pixels[0] = 99;  // written through the handed-out pixels
+  sprite_pixels_changed(4);
+  EXPECT_EQ(sprite_pixel_bytes_held(), given.size() + 2 * 1 * 4) << "sprites 3 and 4 only";
+
+  const auto before = s.side.textures;
+  reset_device(s);
+  ASSERT_EQ(s.side.textures.size(), before.size());
+  for (const auto& [n, texture] : before) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(s.side.textures.at(n).rgba, texture.rgba);
+  }
+  EXPECT_EQ(s.side.textures.at(2).rgba, solid(2, 2, 0, 0, 0, 0));
+  EXPECT_EQ(s.side.textures.at(4).rgba, (std::vector<std::uint8_t>{99, 0, 0, 255, 0, 0, 0, 255}));
+  EXPECT_EQ(sprite_pixel_bytes_held(), given.size() + 2 * 1 * 4);
+  // Handed out, a let-go sprite's pixels are made again, and kept from then on.
+  EXPECT_EQ(std::vector<std::uint8_t>(sprite_find(1)->pixels, sprite_find(1)->pixels + 24), solid(3, 2, 0, 0, 0, 255));
+  EXPECT_EQ(sprite_pixel_bytes_held(), given.size() + 2 * 1 * 4 + 3 * 2 * 4);
+}
+
+// Without memory to make its pixels again a sprite goes, where it runs out: at a reset the others
+// are given all the same; for sprite_find, null and the number empty.
+TEST(SpritePixels, NoMemoryToMakeThePixelsAgainFreesOnlyThatSprite) {
+  HeadlessScreen s;
+  ASSERT_TRUE(sprite_create(1, 2, 2, sprite_mode_alpha));
+  ASSERT_TRUE(sprite_create(2, 2, 2, sprite_mode_alpha));
+  ASSERT_TRUE(sprite_create(3, 2, 2, sprite_mode_alpha));
+  memory_set_allocation_hook(
+      [](const AllocationRequest& r) { return !(r.service == std::string("sprite") && r.object == 2); });
+  reset_device(s);
+  EXPECT_EQ(sprite_find(3)->width, 2);
+  memory_set_allocation_hook([](const AllocationRequest& r) { return r.service != std::string("sprite"); });
+  EXPECT_EQ(sprite_find(1), nullptr);
+  memory_set_allocation_hook({});
+  EXPECT_EQ(s.side.textures.count(1), 0u);
+  EXPECT_EQ(s.side.textures.count(2), 0u);
+  EXPECT_FALSE(sprite_exists(2));
+  EXPECT_EQ(s.side.textures.at(3).rgba, solid(2, 2, 0, 0, 0, 255));
 }
 
 }  // namespace
