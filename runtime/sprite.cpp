@@ -45,8 +45,7 @@ using Pixels = std::vector<std::uint8_t, Unset<std::uint8_t>>;
 struct Entry {
   Sprite sprite;
   Pixels data;  // empty while let go
-  // How the pixels are made again from nothing; none (remade false) when they cannot be.
-  bool remade = false;
+  // How the pixels are made again from nothing; none when they cannot be.
   std::vector<SpriteStep> steps;
   bool given = false;  // the platform holds the pixels as they are now
 };
@@ -68,7 +67,7 @@ bool fill_black(Sprite& s) {
 
 // A sprite's pixels go once the platform holds them, where its steps make them again.
 void let_go(Entry& e) {
-  if (!e.remade || !e.given || e.data.empty()) return;
+  if (e.steps.empty() || !e.given || e.data.empty()) return;
   Pixels().swap(e.data);
   e.sprite.pixels = nullptr;
 }
@@ -77,7 +76,7 @@ void let_go(Entry& e) {
 // step fails.
 bool pixels_ready(int number, Entry& e) {
   if (!e.data.empty()) return true;
-  if (!e.remade) return false;
+  if (e.steps.empty()) return false;
   try {
     const std::size_t bytes = pixel_bytes(e.sprite.width, e.sprite.height);
     memory_may_fail("sprite", number, bytes);
@@ -94,6 +93,18 @@ bool pixels_ready(int number, Entry& e) {
     }
   }
   return true;
+}
+
+// The sprite under `number` with its pixels in memory (made again where they were let go); null
+// for an empty number, and for a sprite whose pixels cannot be made again, which is freed.
+Entry* with_pixels(int number) {
+  auto it = sprites.find(number);
+  if (it == sprites.end()) return nullptr;
+  if (!pixels_ready(number, it->second)) {
+    sprite_free(number);
+    return nullptr;
+  }
+  return &it->second;
 }
 
 bool upload(int number, Entry& e) {
@@ -173,7 +184,6 @@ int sprite_create(int sprite, int width, int height, int mode) {
   fill_black(e->sprite);
   try {
     e->steps.emplace_back(fill_black);
-    e->remade = true;
   } catch (const std::bad_alloc&) {
   }
   return give_texture(sprite, *e);
@@ -202,15 +212,10 @@ int sprite_create_from_rgb(int sprite, int width, int height, std::span<const st
 }
 
 Sprite* sprite_find(int sprite) {
-  auto it = sprites.find(sprite);
-  if (it == sprites.end()) return nullptr;
-  Entry& e = it->second;
-  if (!pixels_ready(sprite, e)) {
-    sprite_free(sprite);
-    return nullptr;
-  }
+  Entry* found = with_pixels(sprite);
+  if (found == nullptr) return nullptr;
+  Entry& e = *found;
   // Whoever has the pixels may change them: the steps no longer tell what they hold.
-  e.remade = false;
   e.steps.clear();
   return &e.sprite;
 }
@@ -224,9 +229,7 @@ void sprite_set_source(int sprite, SpriteStep make) {
   try {
     e.steps.clear();
     e.steps.push_back(std::move(make));
-    e.remade = true;
   } catch (const std::bad_alloc&) {
-    e.remade = false;
     e.steps.clear();
     return;
   }
@@ -234,21 +237,16 @@ void sprite_set_source(int sprite, SpriteStep make) {
 }
 
 bool sprite_step(int sprite, const SpriteStep& step) {
-  auto it = sprites.find(sprite);
-  if (it == sprites.end()) return false;
-  Entry& e = it->second;
-  if (!pixels_ready(sprite, e)) {
-    sprite_free(sprite);
-    return false;
-  }
+  Entry* found = with_pixels(sprite);
+  if (found == nullptr) return false;
+  Entry& e = *found;
   const bool done = step(e.sprite);
   e.given = false;
-  if (e.remade) {
+  if (!e.steps.empty()) {
     try {
       e.steps.push_back(step);
     } catch (const std::bad_alloc&) {
       // Without room for the step the pixels can no longer be made again: they stay.
-      e.remade = false;
       e.steps.clear();
     }
   }
