@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # One whole 1920-frame run of the card (a sanitizer build) under LeakSanitizer on a private Xvfb
-# server. Usage: lsan_whole_run.sh <card binary> <suppressions> <source root>
+# server. Usage: lsan_whole_run.sh <card binary> <suppressions> <source root> <keep-libraries shim>
 # Passes when the card exits with 0 and the report holds no direct leak and no leak allocated
 # through our own code. Blocks reported as indirect leaks without a frame of ours hang off a
 # suppressed system-library block (libdbus): they are reported apart because their parent is
 # suppressed, and libdbus, built without frame pointers, leaves their stacks unreadable.
+# The shim keeps every library loaded to the end, so that a block a library's globals still hold
+# at exit counts as held (Mesa's llvmpipe keeps one on AVX-512 machines), and every stack can be read.
 set -u
 card=$1
 suppressions=$2
 root=$3
+keep_libraries=$4
 report=$(mktemp)
 trap 'rm -f "$report"' EXIT
-SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$suppressions:exitcode=0" \
+SDL_AUDIODRIVER=dummy LD_PRELOAD=$keep_libraries ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 LSAN_OPTIONS="suppressions=$suppressions:exitcode=0" \
   bash "$root/tests/xvfb_run.sh" "-screen 0 1024x768x24" "$card" 2>"$report"
 rc=$?
 cat "$report"
