@@ -5,8 +5,9 @@
 # through our own code. Blocks reported as indirect leaks without a frame of ours hang off a
 # suppressed system-library block (libdbus): they are reported apart because their parent is
 # suppressed, and libdbus, built without frame pointers, leaves their stacks unreadable.
-# The shim keeps every library loaded to the end, so that a block a library's globals still hold
-# at exit counts as held (Mesa's llvmpipe keeps one on AVX-512 machines), and every stack can be read.
+# The shim, preloaded into the card alone, keeps every library loaded to the end, so that a block a
+# library's globals still hold at exit counts as held (Mesa's llvmpipe keeps three on AVX-512
+# machines), and every stack can be read.
 set -u
 card=$1
 suppressions=$2
@@ -14,8 +15,8 @@ root=$3
 keep_libraries=$4
 report=$(mktemp)
 trap 'rm -f "$report"' EXIT
-SDL_AUDIODRIVER=dummy LD_PRELOAD=$keep_libraries ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 LSAN_OPTIONS="suppressions=$suppressions:exitcode=0" \
-  bash "$root/tests/xvfb_run.sh" "-screen 0 1024x768x24" "$card" 2>"$report"
+SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 LSAN_OPTIONS="suppressions=$suppressions:exitcode=0" \
+  bash "$root/tests/xvfb_run.sh" "-screen 0 1024x768x24" env LD_PRELOAD="$keep_libraries" "$card" 2>"$report"
 rc=$?
 cat "$report"
 failures=0
