@@ -243,27 +243,52 @@ async function finish(b, tag) {
 // card" hands to the engine's download equals the command line's byte for byte, and nothing was
 // said on the console. The download itself is not made here (the link's click is caught, so that
 // no dialog of the engine stands in the way): the Chromium runs save it.
+// WebKitGTK 2.50's WebAssembly now and then traps in a call that every other run of the same page
+// and the same steps passes ("RuntimeError: Out of bounds memory access", in the words' check or the
+// card's making, in a few runs in a hundred, more often on a loaded machine; measured): the maker then says it
+// has stopped. There, and for that error only, the maker is opened once more and the card made
+// again from the start; a second stop fails.
 async function maker(b) {
   const tag = `${b.name}, the maker`;
+  const stopped = await make_in_maker(b, tag);
+  if (!stopped) return;
+  if (!b.name.startsWith('WebKitGTK') || !/^RuntimeError/.test(stopped)) {
+    check(false, `${tag}: it stopped (${stopped})`);
+    return;
+  }
+  console.log(`note: ${tag}: the engine stopped the maker's program (${stopped}); the maker is opened again`);
+  const again = await make_in_maker(b, `${tag}, opened again`);
+  if (again) check(false, `${tag}, opened again: it stopped again (${again})`);
+}
+
+// The card made in the maker, as above; what the maker said when it stopped, else null.
+async function make_in_maker(b, tag) {
   const started = Date.now();
   const folder = fs.mkdtempSync(path.join(args.work, 'engines-maker-'));
   const maker_file = path.join(folder, path.basename(args.maker));
   fs.copyFileSync(args.maker, maker_file);
   await b.goto(pathToFileURL(maker_file).href);
-  if (!check(await until(b, '() => !!window.snowcardMaker && snowcardMaker.ready && snowcardMaker.busy === 0', 120000),
-    `${tag}: it opens ready (${Date.now() - started} ms)`)) return;
+  const settled = '(snowcardMaker.busy === 0 || !!snowcardMaker.stopped)';
+  if (!check(await until(b, `() => !!window.snowcardMaker && snowcardMaker.ready && ${settled}`, 120000),
+    `${tag}: it opens ready (${Date.now() - started} ms)`)) return null;
+  const has_stopped = () => b.run('() => snowcardMaker.stopped');
+  if (await has_stopped()) return has_stopped();
   await b.run(`() => {
     window.makerSaved = null;
     HTMLAnchorElement.prototype.click = function () { window.makerSaved = this.href; };
     window.makerFile = (name, b64) => new File([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], name);
     return true;
   }`);
-  // One step of the form: `source` runs in the page, then the maker's answer is waited for.
+  // One step of the form: `source` runs in the page, then the maker's answer is waited for (or
+  // its stop, which ends the steps).
+  let stop = null;
   const step = async (what, source) => {
     const before = await b.run('() => snowcardMaker.answers');
     await b.run(source);
-    return check(await until(b, `() => snowcardMaker.answers > ${before} && snowcardMaker.busy === 0`, 120000),
-      `${tag}: ${what}`);
+    const answered = await until(b, `() => (snowcardMaker.answers > ${before} && ${settled}) || !!snowcardMaker.stopped`,
+      120000);
+    stop = await has_stopped();
+    return !stop && check(answered, `${tag}: ${what}`);
   };
   const base64 = (file) => fs.readFileSync(path.join(args.folder, file)).toString('base64');
   // The file's two lines, as a person types them (without its byte order mark and line ends).
@@ -274,7 +299,7 @@ async function maker(b) {
       field.value = ${JSON.stringify(text)};
       field.dispatchEvent(new Event('input'));
       return true;
-    }`)) return;
+    }`)) return stop;
   }
   const files = fs.readdirSync(args.folder);
   for (const [zone, file] of [['picture-drop', files.find((f) => f.startsWith('picture.'))],
@@ -287,7 +312,7 @@ async function maker(b) {
         zone.dispatchEvent(new DragEvent(type, { dataTransfer: data, bubbles: true, cancelable: true }));
       }
       return true;
-    }`)) return;
+    }`)) return stop;
   }
   for (const stem of ['flakes', 'banner']) {
     if (!await step(`${stem}.png given`, `() => {
@@ -297,12 +322,14 @@ async function maker(b) {
       input.files = data.files;
       input.dispatchEvent(new Event('change'));
       return true;
-    }`)) return;
+    }`)) return stop;
   }
   const lines = await b.run(`() => [...document.querySelectorAll('ul.errors li')].map((li) => li.textContent)`);
   check(lines.length === 0, `${tag}: no field shows a problem${lines.length ? `: ${lines.join('; ')}` : ''}`);
   await b.run(`() => { document.getElementById('save-page').click(); return true; }`);
-  if (!check(await until(b, '() => !!window.makerSaved', 120000), `${tag}: "Save the card" hands a page to the download`)) return;
+  const handed = await until(b, '() => !!window.makerSaved || !!snowcardMaker.stopped', 120000);
+  if (await has_stopped()) return has_stopped();
+  if (!check(handed, `${tag}: "Save the card" hands a page to the download`)) return null;
   const uri = await b.run(`async () => {
     const blob = await (await fetch(window.makerSaved)).blob();
     return new Promise((resolve) => { const r = new FileReader(); r.onload = () => resolve(r.result); r.readAsDataURL(blob); });
@@ -312,6 +339,7 @@ async function maker(b) {
     `${tag}: the page saved (${saved.length} bytes) equals the command line's byte for byte, ${Date.now() - started} ms from its opening`);
   const problems = await b.problems();
   check(problems.length === 0, `${tag}: no console error: ${problems.slice(0, 3).join('; ')}`);
+  return null;
 }
 
 for (const engine of engines) {

@@ -16,10 +16,13 @@
 // - a broken folder gives, beside the field of the file it names, every line the command line
 //   stops with, and nothing is saved (a folder that breaks only a rule of the Linux card, which
 //   the command line's slot for a page does not ask, is made as a good one);
-// - no request leaves the pages, and no console error or uncaught exception.
+// - no request leaves the pages, and no console error or uncaught exception;
+// - a call the program does not finish (a trap planted in its words' check, as a browser's
+//   WebAssembly may trap): the maker says at the top that it stopped, turns its buttons off and
+//   makes no call after it.
 // Usage: node maker_test.mjs --maker M.html --page SLOT_PAGE.html --exe A.exe --table DIR --embed snowcard_embed
 //        --fill snowcard_page_fill --program-fill snowcard_program_fill --common DIR --checks DIR
-//        --module-to-wav TOOL --work DIR [--saved DIR] [--only NAMES]
+//        --module-to-wav TOOL --work DIR [--saved DIR] [--only NAMES: folders of the table, a_trap for the trap]
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync, spawnSync } from 'node:child_process';
@@ -281,7 +284,33 @@ try {
     check(problems.length === 0, `${name}: no console error, uncaught exception or request from the maker: ${problems.slice(0, 3).join('; ')}`);
     await page.close();
   }
+  if (!only || only.includes('a_trap')) await check_stopped();
 } finally { await browser.close(); }
+
+// The program's words' check made to trap, then the first line typed, and the second.
+async function check_stopped() {
+  const { page, problems } = await open_alone(args.maker);
+  const ready = await page.waitForFunction(() => window.snowcardMaker && snowcardMaker.ready && snowcardMaker.busy === 0,
+    { timeout: 120000, polling: 100 }).then(() => true, () => false);
+  if (!check(ready, 'a trap: the maker opens ready')) { await page.close(); return; }
+  await page.evaluate(() => {
+    window.trapped = 0;
+    Module._maker_words = () => { window.trapped++; throw new WebAssembly.RuntimeError('Out of bounds memory access'); };
+  });
+  await page.click('#odd', { clickCount: 3 });
+  await page.type('#odd', 'Joy');
+  await page.click('#even', { clickCount: 3 });
+  await page.type('#even', 'Peace');
+  const [stopped, message, off, trapped] = await page.evaluate(() => [snowcardMaker.stopped,
+    document.getElementById('message').textContent,
+    ['preview-button', 'save-page', 'save-exe'].every((id) => document.getElementById(id).disabled), window.trapped]);
+  check(stopped === 'RuntimeError: Out of bounds memory access' && message ===
+    'The maker stopped in this browser (RuntimeError: Out of bounds memory access). Reload the page to start again.',
+  `a trap: the maker says it stopped ("${message}")`);
+  check(off && trapped === 1, `a trap: its buttons are off (${off}), and the trapping call was made once, none after it (${trapped} made)`);
+  check(problems.some((p) => /Out of bounds memory access/.test(p)), 'a trap: the error is on the console');
+  await page.close();
+}
 
 // "Preview" plays the card being made in the maker itself: the saved page's document in a frame
 // over the maker, which goes full screen at the person's click and ends when full screen is left.
