@@ -89,10 +89,20 @@ const no_fullscreen = `
   delete Element.prototype.webkitRequestFullScreen;`;
 async function webkit() {
   const port = 4400 + Math.floor(Math.random() * 500);
-  const driver = spawn('/usr/bin/WebKitWebDriver', [`--port=${port}`], { stdio: 'ignore' });
+  // A process group of its own, so that the browser it starts can be killed with it. The engine
+  // compiles WebAssembly on the page's thread (JSC_useConcurrentJIT=false): compiling on threads
+  // of its own, it goes wrong now and then in the maker (see maker below); measured on a loaded
+  // machine, of the maker alone run side by side both ways: 4 of 40 runs went wrong so, none of 40
+  // with this.
+  const driver = spawn('/usr/bin/WebKitWebDriver', [`--port=${port}`], {
+    stdio: 'ignore', detached: true, env: { ...process.env, JSC_useConcurrentJIT: 'false' },
+  });
+  // A page whose script never returns (an engine stuck in its own code) fails the call after
+  // three minutes instead of holding the test.
   const wd = async (method, where, body) => {
     const r = await fetch(`http://127.0.0.1:${port}${where}`, {
       method, headers: { 'content-type': 'application/json' }, body: body ? JSON.stringify(body) : undefined,
+      signal: AbortSignal.timeout(180000),
     });
     const j = await r.json();
     if (j.value && j.value.error) throw new Error(`WebDriver ${where}: ${j.value.error}: ${j.value.message}`);
@@ -126,7 +136,15 @@ async function webkit() {
       execFileSync('sh', ['-c', 'xdotool search --onlyvisible --class MiniBrowser | tail -1 | xargs -r xdotool windowfocus --sync']);
     },
     problems: async () => wd('POST', `${s}/execute/sync`, { script: 'return window.pageErrors || [];', args: [] }),
-    close: async () => { try { await wd('DELETE', s); } finally { driver.kill(); } },
+    // Hard: the browser is killed, not asked to end its session (a page that answers nothing).
+    close: async ({ hard = false } = {}) => {
+      try {
+        if (!hard) await wd('DELETE', s);
+      } finally {
+        if (hard) process.kill(-driver.pid, 'SIGKILL');
+        else driver.kill();
+      }
+    },
   };
 }
 
@@ -243,21 +261,35 @@ async function finish(b, tag) {
 // card" hands to the engine's download equals the command line's byte for byte, and nothing was
 // said on the console. The download itself is not made here (the link's click is caught, so that
 // no dialog of the engine stands in the way): the Chromium runs save it.
-// WebKitGTK 2.50's WebAssembly now and then traps in a call that every other run of the same page
-// and the same steps passes ("RuntimeError: Out of bounds memory access", in the words' check or the
-// card's making, in a few runs in a hundred, more often on a loaded machine; measured): the maker then says it
-// has stopped. There, and for that error only, the maker is opened once more and the card made
-// again from the start; a second stop fails.
-async function maker(b) {
-  const tag = `${b.name}, the maker`;
-  const stopped = await make_in_maker(b, tag);
+// WebKitGTK 2.50's WebAssembly now and then goes wrong in a call that every other run of the same
+// page and the same steps passes, and that passes in Chromium, Firefox and the native build under
+// the sanitizers (measured on a loaded machine, a few runs in a hundred): it traps ("RuntimeError:
+// Out of bounds memory access", in the words' check or the card's making), or the program throws
+// where it does not elsewhere (seen once), and the maker says it has stopped; or the page's main
+// thread spins in the engine's code and answers nothing more (seen once). In WebKitGTK, and for
+// those only, the maker is opened once more in a new browser (in the same one a second trap came
+// at once, seen once) and the card made again from the start; a second stop fails.
+// `session.b` is the browser, `open` makes another.
+async function maker(session, open) {
+  const tag = `${session.b.name}, the maker`;
+  const webkit_engine = session.b.name.startsWith('WebKitGTK');
+  let stopped;
+  try {
+    stopped = await make_in_maker(session.b, tag);
+  } catch (e) {
+    if (!webkit_engine || e.name !== 'TimeoutError') throw e;
+    stopped = `the page answered nothing for three minutes: ${e.message}`;
+  }
   if (!stopped) return;
-  if (!b.name.startsWith('WebKitGTK') || !/^RuntimeError/.test(stopped)) {
+  if (!webkit_engine) {
     check(false, `${tag}: it stopped (${stopped})`);
     return;
   }
-  console.log(`note: ${tag}: the engine stopped the maker's program (${stopped}); the maker is opened again`);
-  const again = await make_in_maker(b, `${tag}, opened again`);
+  console.log(`note: ${tag}: the engine stopped the maker's program (${stopped}); the maker is opened again in a new browser`);
+  await session.b.close({ hard: true }).catch(() => {});
+  session.b = null;
+  session.b = await open();
+  const again = await make_in_maker(session.b, `${tag}, opened again`);
   if (again) check(false, `${tag}, opened again: it stopped again (${again})`);
 }
 
@@ -343,15 +375,16 @@ async function make_in_maker(b, tag) {
 }
 
 for (const engine of engines) {
-  let b = null;
+  const open = engine === 'firefox' ? firefox : webkit;
+  const session = { b: null };
   try {
-    b = engine === 'firefox' ? await firefox() : await webkit();
-    await drive(b);
-    if (args.maker) await maker(b);
+    session.b = await open();
+    await drive(session.b);
+    if (args.maker) await maker(session, open);
   } catch (e) {
     check(false, `${engine}: ${e.message}`);
   } finally {
-    if (b) await b.close().catch(() => {});
+    if (session.b) await session.b.close().catch(() => {});
   }
 }
 console.log(`${failures} failed`);
