@@ -263,12 +263,12 @@ async function finish(b, tag) {
 // no dialog of the engine stands in the way): the Chromium runs save it.
 // WebKitGTK 2.50's WebAssembly now and then goes wrong in a call that every other run of the same
 // page and the same steps passes, and that passes in Chromium, Firefox and the native build under
-// the sanitizers (measured on a loaded machine, a few runs in a hundred): it traps ("RuntimeError:
-// Out of bounds memory access", in the words' check or the card's making), or the program throws
-// where it does not elsewhere (seen once), and the maker says it has stopped; or the page's main
-// thread spins in the engine's code and answers nothing more (seen once). In WebKitGTK, and for
-// those only, the maker is opened once more in a new browser (in the same one a second trap came
-// at once, seen once) and the card made again from the start; a second stop fails.
+// the sanitizers (on a loaded machine, compiling on threads of its own: 4 runs of 40): it traps
+// ("RuntimeError: Out of bounds memory access", in the words' check or the card's making), or the
+// program throws where it does not elsewhere (seen once), and the maker says it has stopped; or the
+// page's main thread spins in the engine's code and answers nothing more (seen once). In WebKitGTK,
+// and for those only, the maker is opened once more in a new browser (in the same one a second
+// trap came at once, seen once) and the card made again from the start; a second stop fails.
 // `session.b` is the browser, `open` makes another.
 async function maker(session, open) {
   const tag = `${session.b.name}, the maker`;
