@@ -304,7 +304,8 @@ async function make_in_maker(b, tag) {
   if (!check(await until(b, `() => !!window.snowcardMaker && snowcardMaker.ready && ${settled}`, 120000),
     `${tag}: it opens ready (${Date.now() - started} ms)`)) return null;
   const has_stopped = () => b.run('() => snowcardMaker.stopped');
-  if (await has_stopped()) return has_stopped();
+  let stop = await has_stopped();  // the last answer to has_stopped: what the maker said, or null
+  if (stop) return stop;
   await b.run(`() => {
     window.makerSaved = null;
     HTMLAnchorElement.prototype.click = function () { window.makerSaved = this.href; };
@@ -313,7 +314,6 @@ async function make_in_maker(b, tag) {
   }`);
   // One step of the form: `source` runs in the page, then the maker's answer is waited for (or
   // its stop, which ends the steps).
-  let stop = null;
   const step = async (what, source) => {
     const before = await b.run('() => snowcardMaker.answers');
     await b.run(source);
@@ -360,7 +360,8 @@ async function make_in_maker(b, tag) {
   check(lines.length === 0, `${tag}: no field shows a problem${lines.length ? `: ${lines.join('; ')}` : ''}`);
   await b.run(`() => { document.getElementById('save-page').click(); return true; }`);
   const handed = await until(b, '() => !!window.makerSaved || !!snowcardMaker.stopped', 120000);
-  if (await has_stopped()) return has_stopped();
+  stop = await has_stopped();
+  if (stop) return stop;
   if (!check(handed, `${tag}: "Save the card" hands a page to the download`)) return null;
   const uri = await b.run(`async () => {
     const blob = await (await fetch(window.makerSaved)).blob();

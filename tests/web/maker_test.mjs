@@ -98,6 +98,11 @@ async function open_alone(file, { tap = false } = {}) {
   return { page, problems };
 }
 
+// True once the maker has loaded its program and checked the card it starts from.
+async function opens_ready(page) {
+  return page.waitForFunction(() => window.snowcardMaker && snowcardMaker.ready && snowcardMaker.busy === 0,
+    { timeout: 120000, polling: 100 }).then(() => true, () => false);
+}
 async function answers(page) { return page.evaluate(() => snowcardMaker.answers); }
 async function settled(page, before) {
   await page.waitForFunction((n) => snowcardMaker.answers > n && snowcardMaker.busy === 0,
@@ -225,9 +230,7 @@ try {
     const { page, problems } = await open_alone(args.maker);
     const cdp = await page.createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-    const ready = await page.waitForFunction(() => window.snowcardMaker && snowcardMaker.ready && snowcardMaker.busy === 0,
-      { timeout: 120000, polling: 100 }).then(() => true, () => false);
-    if (!check(ready, `${name}: the maker opens ready`)) { await page.close(); continue; }
+    if (!check(await opens_ready(page), `${name}: the maker opens ready`)) { await page.close(); continue; }
     await page.click('#name', { clickCount: 3 });
     await page.type('#name', name);
     const refused = await fill(page, folder, { look, dropped });
@@ -290,9 +293,7 @@ try {
 // The program's words' check made to trap, then the first line typed, and the second.
 async function check_stopped() {
   const { page, problems } = await open_alone(args.maker);
-  const ready = await page.waitForFunction(() => window.snowcardMaker && snowcardMaker.ready && snowcardMaker.busy === 0,
-    { timeout: 120000, polling: 100 }).then(() => true, () => false);
-  if (!check(ready, 'a trap: the maker opens ready')) { await page.close(); return; }
+  if (!check(await opens_ready(page), 'a trap: the maker opens ready')) { await page.close(); return; }
   await page.evaluate(() => {
     window.trapped = 0;
     Module._maker_words = () => { window.trapped++; throw new WebAssembly.RuntimeError('Out of bounds memory access'); };
