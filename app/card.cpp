@@ -62,7 +62,7 @@ void make_assets(const CardData& data) {
   // background sprite is made before the module is unpacked over the picture's bytes.
   data_restore(data.background_block);
   card.asset_buffer = decode_data_block(data.background_length - 1);
-  sprite_load_memory(sprite_background, card.asset_buffer, data.background_length);
+  if (!card.background_gave_way) sprite_load_memory(sprite_background, card.asset_buffer, data.background_length);
   data_restore(data.music_block);
   std::uint8_t* packed = decode_data_block(data.music_packed_length - 1);
   unpack_memory(packed, data.music_packed_length, card.asset_buffer, data.module_length, packer_lzma);
@@ -151,7 +151,15 @@ bool card_start(const CardData& data) {
   set_window_icon(data);
   // A hint: the background's picture decodes on a thread of its own while the screen opens.
   picture_decode_ahead(data_block_copy(data.background_block, data.background_length));
-  if (!screen_open(card.screen_width, card.screen_height, desktop_depth(0), "Merry Christmas", 1)) {
+  bool opened = screen_open(card.screen_width, card.screen_height, desktop_depth(0), "Merry Christmas", 1) != 0;
+  // The screen comes before the background: where the opening fails while the picture decodes
+  // (memory short, the renderer's libraries refused theirs), the picture is let go and the opening
+  // tried once more; the card then runs without its background rather than not at all.
+  if (!opened && picture_decode_ahead_let_go()) {
+    card.background_gave_way = true;
+    opened = screen_open(card.screen_width, card.screen_height, desktop_depth(0), "Merry Christmas", 1) != 0;
+  }
+  if (!opened) {
     std::fprintf(stderr, "snowcard: cannot open the screen: %s\n", screen_error().c_str());
     release_services();
     return false;

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <optional>
+#include <tuple>
 
+#include "assets/card_slot_rules.h"
 #include "assets/data_block.h"
+#include "runtime/log.h"
 
 namespace {
 
@@ -36,6 +41,34 @@ void put32(std::vector<std::uint8_t>& out, std::uint64_t value) {
 std::uint32_t get32(std::span<const std::uint8_t> bytes, std::size_t at) {
   return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
          static_cast<std::uint32_t>(bytes[at + 2]) << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+}
+
+// The first rule of the build step's that `d` breaks, once its figures are known to fit its bytes:
+// what the build writes, the reader takes, and nothing else (no picture larger than its rules, no
+// word longer than its room holds), before any pixel is decoded or any word measured.
+std::optional<std::string> broken_rule(const CardData& d) {
+  if (auto problem = block_payload_problem("the background", static_cast<std::size_t>(d.background_length)))
+    return problem;
+  if (auto problem = block_payload_problem("the packed module", static_cast<std::size_t>(d.music_packed_length)))
+    return problem;
+  if (auto problem = module_length_problem(static_cast<std::size_t>(d.module_length))) return problem;
+  if (auto problem = background_problem(data_block_payload(d.area, d.background_block, d.background_length)))
+    return problem;
+  for (const auto& [offset, length, rule] : {std::tuple{d.flake_sheet, d.flake_sheet_length, flake_sheet_rule},
+                                             std::tuple{d.banner_image, d.banner_length, banner_rule},
+                                             std::tuple{d.icon_image, d.icon_length, icon_rule}}) {
+    if (auto problem = plain_png_problem(d.area.subspan(offset, length), rule)) return problem;
+  }
+  if (auto problem = word_bounds_problem(d.odd_word, odd_word_width)) return "the odd-row word " + *problem;
+  if (auto problem = word_bounds_problem(d.even_word, even_word_width)) return "the even-row word " + *problem;
+  return std::nullopt;
+}
+
+// A slot that holds card data (its marker there) but is refused says why under the diagnostic
+// channel: the card then shows the card it was built with.
+void note_refused(std::span<const std::uint8_t> slot, const std::string& why) {
+  if (slot.size() >= card_slot_marker_size && std::memcmp(slot.data(), card_slot_marker, card_slot_marker_size) == 0)
+    log_failure("slot: the card data is refused, the card built in shows", why);
 }
 
 }  // namespace
@@ -128,6 +161,15 @@ bool card_slot_read(std::span<const std::uint8_t> slot, CardData& data, std::str
   d.icon_length = f[icon_length];
   d.odd_word_points = static_cast<int>(f[odd_word_points]);
   d.even_word_points = static_cast<int>(f[even_word_points]);
+  try {
+    if (auto problem = broken_rule(d)) {
+      why = *problem;
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    why = "no memory to read the card data";
+    return false;
+  }
   data = d;
   return true;
 }
@@ -135,7 +177,9 @@ bool card_slot_read(std::span<const std::uint8_t> slot, CardData& data, std::str
 CardData program_card_data(std::span<const std::uint8_t> slot, const CardData& compiled) {
   CardData data = compiled;
   std::string why;
-  if (slot.size() > program_slot_marker_size) card_slot_read(slot.subspan(program_slot_marker_size), data, why);
+  if (slot.size() <= program_slot_marker_size) return data;
+  const std::span<const std::uint8_t> card = slot.subspan(program_slot_marker_size);
+  if (!card_slot_read(card, data, why)) note_refused(card, why);
   return data;
 }
 
@@ -218,7 +262,14 @@ bool card_slot_from_text(std::string_view text, std::vector<std::uint8_t>& bytes
 CardData page_card_data(std::string_view text, std::vector<std::uint8_t>& bytes, const CardData& compiled) {
   CardData data = compiled;
   std::string why;
-  if (!card_slot_from_text(text, bytes, why) || !card_slot_read(bytes, data, why)) {
+  bool read = false;
+  if (!card_slot_from_text(text, bytes, why)) {
+    if (text.find_first_not_of(" \t\r\n") != std::string_view::npos)
+      log_failure("slot: the card data is refused, the card built in shows", why);
+  } else if (!(read = card_slot_read(bytes, data, why))) {
+    note_refused(bytes, why);
+  }
+  if (!read) {
     bytes.clear();
     bytes.shrink_to_fit();
   }

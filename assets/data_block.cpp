@@ -14,11 +14,38 @@
 
 namespace {
 
-// Decodes from the data cursor into `buffer`, data_block_buffer_size bytes, all 0.
-void decode_into(std::uint8_t* buffer, int last_index) {
+// The data cursor over the program's data area, as decode_data_block reads it.
+struct ProgramCursor {
+  bool at_end() const { return data_at_end(); }
+  std::u16string read_string() const { return data_read_string(); }
+};
+
+// A cursor of its own over an area given to it, read as the data cursor reads the program's: each
+// string up to its zero unit, nothing read past the area's end.
+struct AreaCursor {
+  std::span<const std::uint8_t> area;
+  std::size_t at = 0;
+
+  bool at_end() const { return at >= area.size() || area.size() - at < 2; }
+  std::u16string read_string() {
+    std::u16string s;
+    while (!at_end()) {
+      const char16_t unit = static_cast<char16_t>(area[at] | (area[at + 1] << 8));
+      at += 2;
+      if (unit == 0) return s;
+      s.push_back(unit);
+    }
+    at = area.size();
+    return s;
+  }
+};
+
+// Decodes from `cursor` into `buffer`, data_block_buffer_size bytes, all 0.
+template <class Cursor>
+void decode_into(std::uint8_t* buffer, int last_index, Cursor& cursor) {
   int offset = 0;
-  while (offset <= last_index && offset < data_block_buffer_size && !data_at_end()) {
-    const std::u16string s = data_read_string();
+  while (offset <= last_index && offset < data_block_buffer_size && !cursor.at_end()) {
+    const std::u16string s = cursor.read_string();
     for (std::size_t p = 0; p < s.size() && offset < data_block_buffer_size; p += 2) {
       const unsigned a = s[p] & 0x0FFFu;
       const unsigned b = p + 1 < s.size() ? (s[p + 1] & 0x0FFFu) : 0u;
@@ -37,7 +64,8 @@ void decode_into(std::uint8_t* buffer, int last_index) {
 std::uint8_t* decode_data_block(int last_index) {
   std::uint8_t* buffer = memory_allocate(data_block_buffer_size);
   if (buffer == nullptr) return nullptr;
-  decode_into(buffer, last_index);
+  ProgramCursor cursor;
+  decode_into(buffer, last_index, cursor);
   return buffer;
 }
 
@@ -51,8 +79,18 @@ std::vector<std::uint8_t> data_block_copy(std::size_t label, int length) {
     return {};
   }
   data_restore(label);
-  decode_into(buffer.data(), length - 1);
+  ProgramCursor program;
+  decode_into(buffer.data(), length - 1, program);
   data_restore(cursor);
+  buffer.resize(std::min(static_cast<std::size_t>(length), buffer.size()));
+  return buffer;
+}
+
+std::vector<std::uint8_t> data_block_payload(std::span<const std::uint8_t> area, std::size_t label, int length) {
+  std::vector<std::uint8_t> buffer(data_block_buffer_size, 0);
+  if (length <= 0) return {};
+  AreaCursor cursor{area, label};
+  decode_into(buffer.data(), length - 1, cursor);
   buffer.resize(std::min(static_cast<std::size_t>(length), buffer.size()));
   return buffer;
 }

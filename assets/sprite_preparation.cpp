@@ -5,11 +5,13 @@
 #include "assets/sprite_preparation.h"
 
 #include <cstdint>
+#include <new>
 #include <span>
 #include <vector>
 
 #include "runtime/draw.h"
 #include "runtime/image.h"
+#include "runtime/memory.h"
 #include "runtime/screen.h"
 #include "runtime/sprite.h"
 
@@ -49,7 +51,16 @@ void prepare_flake_and_banner_sprites(const CardData& data) {
 void set_window_icon(const CardData& data) {
   Image icon;
   if (!image_decode(embedded_file(data, data.icon_image, data.icon_length), icon)) return;
-  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height) * 4);
+  // The icon's pixels are sized by the card's data: asked of the memory service like every object's,
+  // and without them the window keeps the system's icon.
+  std::vector<std::uint8_t> rgba;
+  try {
+    const std::size_t bytes = static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height) * 4;
+    memory_may_fail("icon", -1, bytes);
+    rgba.resize(bytes);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
   for (std::size_t p = 0, q = 0; q < rgba.size(); p += 3, q += 4) {
     rgba[q] = icon.rgb[p];
     rgba[q + 1] = icon.rgb[p + 1];

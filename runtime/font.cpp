@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -149,8 +150,10 @@ bool font_rasterise(int font, std::string_view text, TextCoverage& out) {
   out.height = std::max(0, f.ascent + f.descent);
   out.baseline = f.ascent;
 
-  // The box's width is the sum of the advances, so the glyphs are placed once it is known.
-  FT_Pos advance = 0;
+  // The box's width is the sum of the advances, so the glyphs are placed once it is known. The sum
+  // is kept in 64 bits: FT_Pos is a long, 32 bits on Windows and wasm32, where a few hundred
+  // thousand wide letters at 144 dpi would carry it past its range.
+  std::int64_t advance = 0;
   for (std::size_t at = 0; at < text.size();) {
     const Utf8Char ch = utf8_next(text, at);
     at += ch.length;
@@ -160,8 +163,16 @@ bool font_rasterise(int font, std::string_view text, TextCoverage& out) {
     }
     if (FT_Load_Char(face, ch.code_point, FT_LOAD_DEFAULT) == 0) advance += face->glyph->advance.x;
   }
-  out.width = static_cast<int>((advance + 32) >> 6);
+  const std::int64_t width = (advance + 32) >> 6;
+  if (width < 0 || width > std::numeric_limits<int>::max()) {
+    out = TextCoverage{};
+    return false;
+  }
+  out.width = static_cast<int>(width);
   try {
+    // A box whose bytes no size_t counts (32 bits on wasm32) fails as a lack of memory does.
+    if (out.height > 0 && static_cast<std::size_t>(out.width) > SIZE_MAX / static_cast<std::size_t>(out.height))
+      throw std::bad_alloc();
     const std::size_t bytes = static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height);
     memory_may_fail("font", font, bytes);
     out.coverage.assign(bytes, 0);
@@ -170,7 +181,7 @@ bool font_rasterise(int font, std::string_view text, TextCoverage& out) {
     return false;
   }
 
-  FT_Pos pen = 0;
+  std::int64_t pen = 0;
   for (std::size_t at = 0; at < text.size();) {
     const Utf8Char ch = utf8_next(text, at);
     at += ch.length;
@@ -178,7 +189,7 @@ bool font_rasterise(int font, std::string_view text, TextCoverage& out) {
     const FT_GlyphSlot g = face->glyph;
     const FT_Bitmap& b = g->bitmap;
     if (b.pixel_mode == FT_PIXEL_MODE_GRAY && b.buffer != nullptr && b.pitch > 0) {
-      const int left = static_cast<int>((pen + 32) >> 6) + g->bitmap_left;
+      const std::int64_t left = ((pen + 32) >> 6) + g->bitmap_left;
       const int top = out.baseline - g->bitmap_top;
       const int levels = std::max(2, static_cast<int>(b.num_grays));
       for (int row = 0; row < static_cast<int>(b.rows); ++row) {
@@ -186,7 +197,7 @@ bool font_rasterise(int font, std::string_view text, TextCoverage& out) {
         if (y < 0 || y >= out.height) continue;
         const unsigned char* src = b.buffer + static_cast<std::ptrdiff_t>(row) * b.pitch;
         for (int col = 0; col < static_cast<int>(b.width); ++col) {
-          const int x = left + col;
+          const std::int64_t x = left + col;
           if (x < 0 || x >= out.width) continue;
           const int c = src[col] * 255 / (levels - 1);
           std::uint8_t& dst = out.coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width) +

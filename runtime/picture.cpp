@@ -130,6 +130,12 @@ void picture_decode_ahead(std::vector<std::uint8_t> file) {
   }
 }
 
+bool picture_decode_ahead_let_go() {
+  const bool there = ahead != nullptr;
+  ahead_drop();
+  return there;
+}
+
 int sprite_load_memory(int sprite, const std::uint8_t* address, int length) {
   Image picture;
   bool decoded = false;

@@ -36,6 +36,9 @@ bool picture_decode(std::span<const std::uint8_t> data, Image& out);
 // happens and the next sprite_load_memory decodes the file itself. Replaces a picture decoded
 // ahead before.
 void picture_decode_ahead(std::vector<std::uint8_t> file);
+// Lets the picture decoded ahead go (waiting for its thread), so that what it holds gives way to
+// what must come first; true when there was one.
+bool picture_decode_ahead_let_go();
 
 // Makes sprite `sprite` (opaque, the picture's own size) from the picture file of `length` bytes at
 // `address`, replacing the sprite under that number. Non-zero on success; on failure, a null

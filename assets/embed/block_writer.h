@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-// The most payload one block carries: the decoder's buffer holds 20000 bytes, made 3 at a time.
-inline constexpr std::size_t data_block_max_payload = 19998;
+#include "assets/card_slot_rules.h"
+
 // The first string of a block has 68 characters, the others at most 76.
 inline constexpr std::size_t data_block_first_string = 68;
 inline constexpr std::size_t data_block_string = 76;

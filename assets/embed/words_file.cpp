@@ -1,7 +1,8 @@
 // words.txt: the lines are split on LF (a CR before it and a UTF-8 byte-order mark at the start
 // are dropped, as editors on other systems write them) and must be exactly two, neither empty;
-// the whole file must be UTF-8. Each word is then rasterised as the card draws it, in each face
-// its targets draw: its box width (the sum of its advances) must fit its sprite in every face, at
+// the whole file must be UTF-8, and each word within the bytes and characters its room holds
+// (card_slot_rules.h), counted before any is measured. Each word is then rasterised as the card
+// draws it, in each face its targets draw: its box width (the sum of its advances) must fit its sprite in every face, at
 // the card's size or else at the largest smaller size, down to the smallest, that fits them all;
 // and every face must have every character. The faces differ in a few advances (at the card's
 // size the middle dot is 17 pixels wide in Nimbus Roman, 22 in Liberation Serif) and in their
@@ -16,6 +17,7 @@
 #include <map>
 
 #include "assets/card_layout.h"
+#include "assets/card_slot_rules.h"
 #include "runtime/font.h"
 #include "runtime/packer.h"
 #include "runtime/platform/headless_platform.h"
@@ -198,6 +200,8 @@ WordsCheck check_words_file(std::string_view file, std::span<const std::uint8_t>
   for (std::size_t i = 0; i < 2; ++i) {
     if (blank(lines[i]))
       check.errors.push_back(name + ": line " + std::to_string(i + 1) + " is empty: it must hold " + slots[i].what);
+    else if (auto problem = word_bounds_problem(lines[i], slots[i].room))
+      check.errors.push_back(name + ": line " + std::to_string(i + 1) + " " + *problem);
   }
   if (!check.errors.empty()) return check;
 

@@ -4,6 +4,10 @@
 // - A write to the X server's socket just after the server went away would end the card with
 //   SIGPIPE; with the signal ignored the write fails, Xlib finds the connection lost and the card
 //   ends as it does whenever the server goes (on_x_connection_lost).
+// - Xlib's default handler for an X protocol error (a request the server refused: a window icon
+//   property too long for it, BadLength; a GLX request it could not meet, BadValue) prints the
+//   error and exits with 1. The card's handler says which request failed under the diagnostic
+//   channel and returns, so the card goes on: each of its steps already copes with a refusal.
 // - The text dpi the user chose is the X resource Xft.dpi, which SDL 2.26 does not read.
 // - Without a sound card SDL still picks ALSA, whose library prints "ALSA lib ..." lines on stderr
 //   when the device fails to open; its error handler is replaced by a silent one first.
@@ -23,8 +27,10 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
+#include "runtime/log.h"
 #include "runtime/platform/font_fontconfig.h"
 #include "runtime/platform/startup_heap.h"
 #include "runtime/platform/system.h"
@@ -45,6 +51,17 @@ extern "C" void on_terminate_signal(int) { terminate_signalled = 1; }
 // a display that is gone, so the card ends here at once, silently and with 0; the system takes
 // back the process's memory, sound device and threads.
 extern "C" int on_x_connection_lost(Display*) { std::_Exit(0); }
+
+// An X request the server refused. Xlib lets the handler return (the request simply failed) and
+// forbids it only new requests: the error's text comes from Xlib's own table, not the server.
+extern "C" int on_x_error(Display* display, XErrorEvent* error) {
+  char text[128] = {};
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  log_failure("x11: the X server refused a request",
+              std::string(text) + " (request " + std::to_string(error->request_code) + "." +
+                  std::to_string(error->minor_code) + ")");
+  return 0;
+}
 #endif
 
 // fontconfig's state, loaded ahead once the display is up (while SDL makes the window and the
@@ -88,6 +105,7 @@ bool terminate_requested() { return terminate_signalled != 0; }
 void video_started() {
 #if defined(SDL_VIDEO_DRIVER_X11)
   XSetIOErrorHandler(on_x_connection_lost);
+  XSetErrorHandler(on_x_error);
 #endif
   fontconfig.load_ahead();
 }

@@ -1,5 +1,5 @@
 // Running out of memory at each start-up step in turn, on the headless platform with the card's
-// own data (the thread that decodes the background's picture ahead, decode buffers, the picture,
+// own data (the window's icon, the thread that decodes the background's picture ahead, decode buffers, the picture,
 // the unpacker, the music and its thread, the tiles, the banner, the words): the object whose
 // allocation failed stays absent (a thread refused leaves its work to be done in its place),
 // everything else is made, the frame loop skips what is missing, shutdown runs completely and the
@@ -38,6 +38,7 @@ struct Outcome {
   bool background_buffer = false;  // the background's decode buffer
   std::vector<std::string> calls;  // the platform calls, shutdown's included
   bool music = false;              // the music loaded and opened the sound output
+  bool icon = false;               // the window was given the card's icon
 };
 
 // The card with allocation number `refused` (0 is the first; -1 none, -2 every one) refused,
@@ -70,6 +71,7 @@ Outcome run_card(int refused) {
     for (const platform::Quad& q : picture->draws) out.drawn.insert(q.texture);
   out.calls = side->calls;
   out.music = std::find(out.calls.begin(), out.calls.end(), "audio_open") != out.calls.end();
+  out.icon = !side->icon.rgba.empty();
   return out;
 }
 
@@ -80,6 +82,13 @@ bool shut_down(const Outcome& r) {
          std::find(c.begin(), c.end(), "screen_end") != c.end();
 }
 
+// The number of the first allocation after the icon's pixels.
+int first_image_after_icon(const Outcome& clean) {
+  for (std::size_t k = 0; k < clean.requests.size(); ++k)
+    if (clean.requests[k].service == std::string("icon")) return static_cast<int>(k) + 1;
+  return 0;
+}
+
 TEST(StartupMemory, EachAllocationRefusedInTurnLeavesOnlyItsObjectAbsent) {
   const Outcome clean = run_card(-1);
   ASSERT_EQ(clean.exit_code, 0);
@@ -87,8 +96,9 @@ TEST(StartupMemory, EachAllocationRefusedInTurnLeavesOnlyItsObjectAbsent) {
   std::set<std::string> services;
   for (const Seen& s : clean.requests) services.insert(s.service);
   ASSERT_TRUE(clean.music);
+  ASSERT_TRUE(clean.icon);
   for (const char* s : {"picture thread", "memory", "picture", "packer", "music", "music thread", "sprite", "texture",
-                        "image", "font"})
+                        "image", "font", "icon"})
     EXPECT_TRUE(services.count(s)) << s;
 
   for (int k = 0; k < static_cast<int>(clean.requests.size()); ++k) {
@@ -115,6 +125,9 @@ TEST(StartupMemory, EachAllocationRefusedInTurnLeavesOnlyItsObjectAbsent) {
     const bool music_lost = step.service == "memory" || step.service == "packer" || step.service == "music";
     EXPECT_EQ(r.music, !music_lost);
     EXPECT_EQ(r.sprites, expected);
+    // The icon's picture (the first image decoded) or its pixels refused: the system's icon stays.
+    const bool icon_lost = step.service == "icon" || (step.service == "image" && k < first_image_after_icon(clean));
+    EXPECT_EQ(r.icon, !icon_lost);
     // What is absent is not drawn; the rest is. Which word is drawn follows the music's row, which
     // the streaming thread moves on in its own time, so the words are left out.
     for (int n : card_sprites) {
@@ -138,6 +151,39 @@ TEST(StartupMemory, WithNoMemoryAtAllTheCardRunsItsLoopOverBlackAndEndsWithZero)
   EXPECT_TRUE(r.drawn.empty());
   EXPECT_FALSE(r.background_buffer);
   EXPECT_FALSE(r.music);
+}
+
+// A screen that opens only once the background's picture decoded ahead has let its memory go (the
+// renderer's first try refused while the picture decodes): the card runs without its background.
+TEST(StartupMemory, AScreenRefusedWhileThePictureDecodesAheadOpensOnceItGivesWay) {
+  auto side = std::make_unique<platform::HeadlessPlatform>();
+  side->display_modes = {{1920, 1080, 24, 4, 60}};
+  side->screen_refusal = "the renderer could not be made";
+  std::set<int> sprites;
+  side->on_call = [&sprites](platform::HeadlessPlatform& s, const std::string& call) {
+    if (call == "screen_begin" && std::count(s.calls.begin(), s.calls.end(), "screen_begin") == 2)
+      s.screen_refusal.clear();
+    if (call != "dispatch" || s.dispatches != 2) return;
+    s.keys[1] = 1;
+    for (int n : card_sprites)
+      if (sprite_find(n) != nullptr) sprites.insert(n);
+  };
+  platform::install(side.get());
+  testing::internal::CaptureStderr();
+  const int exit_code = card_run(card_data);
+  const std::string err = testing::internal::GetCapturedStderr();
+  platform::install(nullptr);
+  EXPECT_EQ(exit_code, 0);
+  EXPECT_EQ(err, "");
+  const auto& c = side->calls;
+  const auto thread = std::find(c.begin(), c.end(), "thread_start");
+  ASSERT_NE(thread, c.end());
+  EXPECT_LT(thread - c.begin(), std::find(c.begin(), c.end(), "screen_begin") - c.begin());
+  EXPECT_EQ(std::count(c.begin(), c.end(), "screen_begin"), 2);
+  EXPECT_EQ(card_state().frame_counter, 3);
+  std::set<int> expected(card_sprites.begin(), card_sprites.end());
+  expected.erase(sprite_background);
+  EXPECT_EQ(sprites, expected);
 }
 
 }  // namespace

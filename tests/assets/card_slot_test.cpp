@@ -1,21 +1,27 @@
 // The card's data as slot bytes: read back, every figure, word and area byte is the card's; the
-// card run from them shows and plays what it shows from its compiled-in data; and bytes with a
-// figure the card could not use safely are refused with the reason, leaving the data as it was.
+// card run from them shows and plays what it shows from its compiled-in data; bytes with a figure
+// the card could not use safely are refused with the reason, leaving the data as it was; and so
+// is a card that breaks a rule of the build step's (a picture of another size, a word longer than
+// its room holds), which a slot anyone may edit can hold; the card then says why under the
+// diagnostic channel and shows the card it was built with.
 #include "assets/card_slot.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/card.h"
+#include "assets/card_slot_rules.h"
 #include "assets/data_block.h"
 #include "assets/embed/module_packer.h"
 #include "runtime/platform/headless_platform.h"
 #include "runtime/random.h"
 #include "tests/assets/card_fixture.h"
+#include "tests/runtime/log_capture.h"
 
 namespace {
 
@@ -207,6 +213,135 @@ TEST(CardSlot, EveryPrefixIsRefused) {
     read += card_slot_read(std::span(slot.data(), n), data, why) ? 1 : 0;
   }
   EXPECT_EQ(read, 0);
+}
+
+// A PNG whose header says width x height (8-bit RGB), its pixels those of a 1 x 1 picture: the
+// reader must refuse it by its header alone.
+Bytes png_claiming(int width, int height) {
+  Bytes png = write_png({.width = 1, .height = 1});
+  for (int i = 0; i < 4; ++i) {
+    png[16 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(width) >> (24 - 8 * i));
+    png[20 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(height) >> (24 - 8 * i));
+  }
+  png_fix_crcs(png);
+  return png;
+}
+
+// The 800 x 600 codestream header in tiles of one pixel.
+Bytes j2k_in_tiles() {
+  Bytes j2k = j2k_header(800, 600, 3);
+  for (std::size_t at : {24u, 28u}) j2k[at] = j2k[at + 1] = j2k[at + 2] = 0, j2k[at + 3] = 1;
+  return j2k;
+}
+
+std::string repeated(std::string_view unit, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += unit;
+  return out;
+}
+
+// A card as an edited slot may hold it: laid out as the build lays one out, with one file or word
+// the build's rules would have refused (or one at the edge of what they take).
+struct Crafted {
+  const char* name;
+  std::function<void(CardFiles&, GreetingWords&)> change;
+  const char* why;  // the reason's regular expression; empty: the slot is read
+  friend void PrintTo(const Crafted& c, std::ostream* os) { *os << c.name; }
+};
+
+const Crafted crafted[] = {
+    {"icon_2048_at_one_bit",
+     [](CardFiles& f, GreetingWords&) {
+       f.icon.bytes = write_png({.width = 2048, .height = 2048, .colour_type = 0, .bit_depth = 1});
+     },
+     "^icon must be 8 bits per channel, is 1$"},
+    {"icon_2048", [](CardFiles& f, GreetingWords&) { f.icon.bytes = png_claiming(2048, 2048); },
+     "^icon must be 1 x 1 to 256 x 256, is 2048 x 2048$"},
+    {"icon_256", [](CardFiles& f, GreetingWords&) { f.icon.bytes = write_png({.width = 256, .height = 256}); }, ""},
+    {"banner_16384", [](CardFiles& f, GreetingWords&) { f.banner.bytes = png_claiming(16384, 16384); },
+     "^banner must be 550 x 118, is 16384 x 16384$"},
+    {"flakes_interlaced",
+     [](CardFiles& f, GreetingWords&) { f.flakes.bytes = write_png({.width = 160, .height = 32, .interlaced = true}); },
+     "^flake sheet must not be interlaced"},
+    {"background_16384_by_4096", [](CardFiles& f, GreetingWords&) { f.background.bytes = j2k_header(16384, 4096, 3); },
+     "^the background must be 800 x 600, is 16384 x 4096$"},
+    {"background_in_tiles_of_a_pixel", [](CardFiles& f, GreetingWords&) { f.background.bytes = j2k_in_tiles(); },
+     "^the background JPEG 2000 codestream must be one tile, has tiles of 1 x 1 over 800 x 600$"},
+    {"background_past_its_block",
+     [](CardFiles& f, GreetingWords&) { f.background.bytes.resize(data_block_max_payload + 1, 0); },
+     "^the background must be 1 to 19998 bytes, is 19999$"},
+    {"odd_word_of_300000_letters", [](CardFiles&, GreetingWords& w) { w.odd_word = std::string(300000, 'W'); },
+     "^the odd-row word is 300000 bytes long, more than the 1024 its room of 256 pixels holds$"},
+    {"even_word_one_character_too_many",
+     [](CardFiles&, GreetingWords& w) { w.even_word = repeated("\u00e9", even_word_width + 1); },
+     "^the even-row word is 311 characters long, more than the 310 its room of 310 pixels holds$"},
+    {"even_word_as_long_as_its_room",
+     [](CardFiles&, GreetingWords& w) { w.even_word = repeated("\u00e9", even_word_width); }, ""},
+    {"odd_word_not_utf8", [](CardFiles&, GreetingWords& w) { w.odd_word = "Joy\xC0!"; },
+     "^the odd-row word is not UTF-8: byte 3"},
+};
+
+Bytes crafted_slot(const Crafted& c) {
+  CardFiles files = good_card_files();
+  GreetingWords words{" Noël", "Dear Anna", 50, 43};
+  c.change(files, words);
+  const Bytes packed = pack_module(files.module.bytes);
+  const CardLayout layout = lay_out_card(files, packed, words);
+  return card_slot_bytes(layout.data);
+}
+
+class CraftedSlot : public testing::TestWithParam<Crafted> {};
+
+TEST_P(CraftedSlot, IsReadOnlyWhenItKeepsTheBuildStepsRules) {
+  const Crafted& c = GetParam();
+  const Bytes slot = crafted_slot(c);
+  CardData data;
+  std::string why;
+  const bool read = card_slot_read(slot, data, why);
+  if (std::string(c.why).empty()) {
+    EXPECT_TRUE(read) << why;
+    return;
+  }
+  EXPECT_FALSE(read);
+  EXPECT_THAT(why, testing::ContainsRegex(c.why));
+  EXPECT_TRUE(data.area.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, CraftedSlot, testing::ValuesIn(crafted),
+                         [](const testing::TestParamInfo<Crafted>& info) { return std::string(info.param.name); });
+
+// A program's slot or a page's text that holds card data breaking a rule: the compiled card, and
+// one line saying so. A slot holding nothing (as the build leaves it) says nothing.
+TEST(CardSlot, ARefusedSlotSaysSoAndLeavesTheCompiledCard) {
+  CardData compiled;
+  compiled.odd_word = "compiled";
+  const Bytes refused = crafted_slot(crafted[3]);
+  Bytes program(program_slot_marker, program_slot_marker + program_slot_marker_size);
+  Bytes empty_program = program;
+  empty_program.resize(4096, 0);
+  program.insert(program.end(), refused.begin(), refused.end());
+  const std::string text = card_slot_text(refused);
+  struct Case {
+    const char* name;
+    std::function<CardData()> read;
+    bool said;
+  };
+  std::vector<std::uint8_t> bytes;
+  const Case cases[] = {
+      {"program, refused", [&] { return program_card_data(program, compiled); }, true},
+      {"program, empty", [&] { return program_card_data(empty_program, compiled); }, false},
+      {"page, refused", [&] { return page_card_data(text, bytes, compiled); }, true},
+      {"page, text damaged", [&] { return page_card_data("Zm9v!", bytes, compiled); }, true},
+      {"page, empty", [&] { return page_card_data("", bytes, compiled); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    const CardData data = c.read();
+    EXPECT_EQ(data.odd_word, "compiled");
+    const std::vector<std::string> said = {"slot: the card data is refused, the card built in shows"};
+    EXPECT_EQ(log.messages, c.said ? said : std::vector<std::string>{});
+  }
 }
 
 }  // namespace
