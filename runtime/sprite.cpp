@@ -118,10 +118,12 @@ bool upload(int number, Entry& e) {
 // A new entry whose pixel bytes the caller fills; null (and the number left empty) when there is
 // no screen or no memory for it.
 Entry* make(int number, int width, int height, int mode) {
-  if (!screen_is_open() || width <= 0 || height <= 0) return nullptr;
+  if (!screen_is_open()) return nullptr;
   // The screen frees the pictures when it closes and has them given again after a device reset.
   screen_set_pictures({sprite_free_all, sprite_upload_all});
+  // The old sprite goes first, whether or not the new one can be made.
   sprite_free(number);
+  if (width <= 0 || height <= 0) return nullptr;
   Pixels data;
   // A size whose pixels no vector can hold fails as a lack of memory does, before it is asked for.
   if (static_cast<std::size_t>(width) > data.max_size() / 4 / static_cast<std::size_t>(height)) return nullptr;

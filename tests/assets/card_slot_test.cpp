@@ -125,6 +125,42 @@ TEST(CardSlot, TheCardRunFromItsSlotShowsWhatItShowsFromItsCompiledData) {
   }
 }
 
+// A card whose words are set in two sizes (the font is loaded twice, the odd word's font gone by
+// the time the even word is made): a device taken away and given back gets every picture again,
+// exact, each word from what was set in its own size.
+TEST(CardSlot, ADeviceResetGivesEveryPictureAgainWithTheWordsInTheirOwnSizes) {
+  const Card card;
+  ASSERT_NE(card.layout.data.odd_word_points, card.layout.data.even_word_points);
+  std::map<int, platform::Texture> before, after;
+  platform::HeadlessPlatform side;
+  side.display_modes = {{1366, 768, 24, 4, 60}};
+  side.on_call = [&](platform::HeadlessPlatform& s, const std::string& call) {
+    if (call != "dispatch") return;
+    if (s.dispatches == 10) {
+      before = s.textures;
+      s.device_take_away();
+    }
+    if (s.dispatches == 20) s.device_give_back();
+    if (s.dispatches == 21) {
+      after = s.textures;
+      s.keys[1] = 1;  // Escape
+    }
+  };
+  platform::install(&side);
+  card_run(card.layout.data);
+  platform::install(nullptr);
+  EXPECT_EQ(side.device_resets, 1);
+  for (int n : {sprite_odd_word, sprite_even_word, sprite_banner}) EXPECT_EQ(before.count(n), 1u) << n;
+  ASSERT_EQ(after.size(), before.size());
+  for (const auto& [number, texture] : before) {
+    SCOPED_TRACE("texture " + std::to_string(number));
+    ASSERT_EQ(after.count(number), 1u);
+    EXPECT_EQ(after.at(number).width, texture.width);
+    EXPECT_EQ(after.at(number).height, texture.height);
+    EXPECT_TRUE(after.at(number).rgba == texture.rgba);
+  }
+}
+
 // Slot bytes with one figure set to `value` (figure k is the k-th 32-bit word after the marker).
 Bytes with_figure(Bytes slot, int figure, std::uint32_t value) {
   const std::size_t at = card_slot_marker_size + 4 * static_cast<std::size_t>(figure);

@@ -128,6 +128,40 @@ TEST(SpriteTable, ASizeTooLargeToHoldFailsAsMissingMemoryDoes) {
   EXPECT_TRUE(asked.empty()) << "asked for " << asked.front() << " bytes";
 }
 
+// Every way a sprite_create is refused leaves its number empty, whatever it held: no entry in the
+// table, no texture on the device, nothing drawn under it.
+TEST(SpriteTable, ARefusedCreateLeavesItsNumberEmpty) {
+  struct Case {
+    const char* name;
+    int width, height;
+    const char* refused_service;  // the memory service refuses this one's requests; null: none
+  };
+  const Case cases[] = {
+      {"no memory for the pixels", 8, 8, "sprite"},
+      {"no memory for the texture", 8, 8, "texture"},
+      {"no width", 0, 8, nullptr},
+      {"a negative height", 8, -1, nullptr},
+      {"too large to hold", INT_MAX, INT_MAX, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessScreen s;
+    ASSERT_TRUE(sprite_create(7, 2, 2, sprite_mode_alpha));
+    const char* refused = c.refused_service;
+    memory_set_allocation_hook(
+        [refused](const AllocationRequest& r) { return refused == nullptr || std::string(r.service) != refused; });
+    const int made = sprite_create(7, c.width, c.height, sprite_mode_alpha);
+    memory_set_allocation_hook({});
+    EXPECT_EQ(made, 0);
+    EXPECT_FALSE(sprite_exists(7));
+    EXPECT_EQ(sprite_find(7), nullptr);
+    EXPECT_EQ(s.side.textures.count(7), 0u);
+    s.side.pending.draws.clear();
+    sprite_draw(7, 0, 0);
+    EXPECT_TRUE(s.side.pending.draws.empty());
+  }
+}
+
 TEST(SpriteColorKey, OnlyTheExactKeyColourTurnsTransparent) {
   HeadlessScreen s;
   // Pixels: black, (0,0,1), (1,1,1), white; alphas deliberately mixed.
