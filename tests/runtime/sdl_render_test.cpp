@@ -1,7 +1,9 @@
 // The real renderer draws what a quad says: pixels read back from SDL's renderer under Xvfb
-// (Mesa's software OpenGL), on a known background. Run by CTest through xvfb-run.
+// (Mesa's software OpenGL), on a known background; and an X request the server refuses is said
+// under the diagnostic channel and ends nothing. Run by CTest through xvfb-run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -13,7 +15,12 @@
 #include <utility>
 #include <vector>
 
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
 #include "runtime/platform/sdl_platform.h"
+#include "tests/runtime/log_capture.h"
 
 namespace {
 
@@ -284,6 +291,31 @@ TEST_F(SdlRender, ReadingARectangleOffTheScreenGivesNothing) {
     EXPECT_TRUE(side->read_pixels(r.x, r.y, r.w, r.h).empty());
   }
   EXPECT_EQ(side->read_pixels(screen_w - 4, screen_h - 4, 4, 4).size(), 64u) << "the corner is on the screen";
+}
+
+// A window icon larger than the X server takes in one request (2048 x 2048: 16 MB of property)
+// is refused with BadLength; Xlib's own handler would print it and exit with 1. The card's says
+// so on the diagnostic channel, and the screen goes on drawing.
+TEST_F(SdlRender, AnXRequestTheServerRefusesIsSaidAndEndsNothing) {
+  ASSERT_NE(side, nullptr);
+  LogCapture log;
+  const Picture huge = make_picture(2048, 2048, [](int, int, std::uint8_t* px) { px[3] = 255; });
+  side->window_set_icon(huge.rgba, huge.width, huge.height);
+  // The error comes back with the next round trip on SDL's own connection.
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  ASSERT_NE(window, nullptr);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info));
+  ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+  XSync(info.info.x11.display, False);
+  EXPECT_NE(std::find(log.messages.begin(), log.messages.end(), "x11: the X server refused a request"),
+            log.messages.end());
+  side->clear(background[0], background[1], background[2]);
+  side->present();
+  const std::vector<std::uint8_t> px = side->read_pixels(0, 0, 1, 1);
+  ASSERT_EQ(px.size(), 4u);
+  EXPECT_EQ(px[0], background[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Quads, SdlRender, testing::ValuesIn(cases), [](const testing::TestParamInfo<Case>& info) {
