@@ -33,7 +33,10 @@ std::vector<std::uint8_t> write_png(const PngFixture& f) {
     throw std::runtime_error("libpng could not write the fixture");
   }
   png_set_write_fn(png, &out, append, flush);
-  if (f.split_idat) png_set_compression_buffer_size(png, 64);
+  // One IDAT unless split: a buffer that holds the whole compressed picture (deflate adds at most
+  // a few bytes for every 16 KB it cannot pack), where libpng would cut a chunk every 8 KB.
+  const std::size_t raw = static_cast<std::size_t>(f.width) * static_cast<std::size_t>(f.height) * 8 + 1024;
+  png_set_compression_buffer_size(png, f.split_idat ? 64 : std::max<std::size_t>(8192, raw + raw / 1000 + 64));
   png_set_IHDR(png, info, static_cast<png_uint_32>(f.width), static_cast<png_uint_32>(f.height), f.bit_depth,
                f.colour_type, f.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);

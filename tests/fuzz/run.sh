@@ -2,8 +2,8 @@
 # Builds the fuzzers with clang (libFuzzer, AddressSanitizer, UBSan) in a build folder of its own,
 # runs each over the inputs that once made it crash (tests/fuzz/regressions/<target>/, kept for
 # good), then fuzzes each for a bounded time from small seed corpora with the card's real assets:
-# the data-block decoder, unpack_memory, and sprite_load_memory once from each picture format's
-# seeds (BMP, JPEG 2000, PNG). Exits non-zero when the build fails or a fuzzer finds a crash; the
+# the data-block decoder, unpack_memory, sprite_load_memory once from each picture format's seeds
+# (BMP, JPEG 2000, PNG), a card's slot bytes read and run as a whole card, and a page's slot text. Exits non-zero when the build fails or a fuzzer finds a crash; the
 # input is left in the build folder as crash-* (or oom-*, timeout-*): add it to the regressions.
 #   tests/fuzz/run.sh [build folder] [seconds]     defaults: <checkout>/build-fuzz, 20
 # Each picture format gets half the seconds.
@@ -48,10 +48,14 @@ cp "$root/asset_sets/common/icon.png" "$root/asset_sets/a/flakes.png" "$root/ass
 convert "$root/asset_sets/common/icon.png" bmp3:"$build/corpus/picture_bmp/icon.bmp"
 convert "$root/asset_sets/a/flakes.png" -type Palette -compress RLE bmp3:"$build/corpus/picture_bmp/flakes_rle8.bmp"
 
+# The slot fuzzers: cards A and B, and the cards an edited slot may hold (slot_seeds.cpp), as slot
+# bytes and as a page's slot text.
+"$build/slot_seeds" "$root" "$build/corpus/card_slot" "$build/corpus/card_slot_text"
+
 # Every input that ever made a fuzzer crash, once each. Among them are headers that declare huge
 # pictures in a few bytes, which must be refused before anything is allocated for the pixels, so
 # here no single allocation may exceed 64 MB.
-for target in decode_data_block unpack_memory sprite_load_memory; do
+for target in decode_data_block unpack_memory sprite_load_memory card_slot card_slot_text; do
   inputs=("$here/regressions/$target"/*)
   if [ -e "${inputs[0]}" ]; then
     "$build/${target}_fuzzer" -malloc_limit_mb=64 "${inputs[@]}"
@@ -60,12 +64,12 @@ done
 
 # One bounded run: its whole output goes to $build/fuzz-<target>-<corpus>.log, its summary lines
 # here. The fuzzer's own exit status is the function's: on a crash (or an oom or a timeout) the
-# end of its report is shown as well.
+# end of its report is shown as well. Inputs are at most 64 KiB, or `max_len` bytes.
 fuzz() {
-  local target=$1 corpus=$2 time=$3 status=0
+  local target=$1 corpus=$2 time=$3 max_len=${4:-65536} status=0
   local log
   log="$build/fuzz-$target-$(basename "$corpus").log"
-  "$build/${target}_fuzzer" -max_total_time="$time" -max_len=65536 -print_final_stats=1 \
+  "$build/${target}_fuzzer" -max_total_time="$time" -max_len="$max_len" -print_final_stats=1 \
     -artifact_prefix="$build/" "$corpus" >"$log" 2>&1 || status=$?
   grep -E '^(stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY)|crash-|oom-|timeout-' "$log" || true
   if [ "$status" -ne 0 ]; then
@@ -82,6 +86,9 @@ fuzz unpack_memory "$build/corpus/unpack_memory" "$seconds" || failed+=(unpack_m
 for format in bmp j2k png; do
   fuzz sprite_load_memory "$build/corpus/picture_$format" "$half" || failed+=("sprite_load_memory ($format)")
 done
+# A slot is as large as a program's slot holds (512 KiB), and its text a third larger.
+fuzz card_slot "$build/corpus/card_slot" "$seconds" 524288 || failed+=(card_slot)
+fuzz card_slot_text "$build/corpus/card_slot_text" "$seconds" 700000 || failed+=(card_slot_text)
 if [ ${#failed[@]} -ne 0 ]; then
   echo "fuzz: failed: ${failed[*]}" >&2
   exit 1
