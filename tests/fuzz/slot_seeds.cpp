@@ -1,10 +1,13 @@
-// slot_seeds <checkout> <bytes folder> <text folder>: the slot fuzzers' seeds, each as slot bytes
-// and as a page's slot text. Cards A and B as the build lays them out, and cards an edited slot may
+// slot_seeds <checkout> <bytes folder> <text folder> [<program> <programs folder>]: the slot
+// fuzzers' seeds, each as slot bytes and as a page's slot text, and with a program named, a copy
+// of it with each in its slot (for the whole runs of tests/app/xvfb_slots_test.sh; the slot is
+// filled as a maker fills it, without reading the card first). Cards A and B as the build lays them out, and cards an edited slot may
 // hold: the largest pictures a few bytes can declare (a 2048 x 2048 icon and a 16384 x 16384
 // banner at one bit a pixel; a background whose header says 16384 x 4096), a word of 300,000
 // letters, and the longest words the rules take, in the widest letter.
 #include <zlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +17,7 @@
 #include "assets/card_slot.h"
 #include "assets/embed/card_source.h"
 #include "assets/embed/module_packer.h"
+#include "assets/embed/program_slot_fill.h"
 
 namespace {
 
@@ -65,7 +69,7 @@ Bytes j2k_claiming(Bytes j2k, std::uint32_t width, std::uint32_t height) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) return 2;
+  if (argc != 4 && argc != 6) return 2;
   const fs::path root = argv[1], bytes_folder = argv[2], text_folder = argv[3];
   const fs::path common = root / "asset_sets" / "common";
   const Bytes module = read(common / "music.mod");
@@ -98,12 +102,25 @@ int main(int argc, char** argv) {
                                  word_smallest_points, word_font_points}});
   fs::create_directories(bytes_folder);
   fs::create_directories(text_folder);
+  const Bytes program = argc == 6 ? read(argv[4]) : Bytes{};
+  if (argc == 6) fs::create_directories(argv[5]);
   for (const Seed& s : seeds) {
     const CardLayout layout = lay_out_card(s.files, packed, s.words);
     const Bytes slot = card_slot_bytes(layout.data);
     std::ofstream(bytes_folder / s.name, std::ios::binary)
         .write(reinterpret_cast<const char*>(slot.data()), static_cast<std::streamsize>(slot.size()));
     std::ofstream(text_folder / s.name, std::ios::binary) << card_slot_text(slot);
+    if (argc != 6) continue;
+    Bytes filled = program;
+    std::string why;
+    if (!program_slot_fill(filled, slot, why)) {
+      std::fprintf(stderr, "slot_seeds: %s: %s\n", argv[4], why.c_str());
+      return 1;
+    }
+    const fs::path path = fs::path(argv[5]) / s.name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(filled.data()), static_cast<std::streamsize>(filled.size()));
+    fs::permissions(path, fs::perms::owner_all);
   }
   // A page's text with line breaks in it, and one cut inside a group of four.
   const std::string text = card_slot_text(card_slot_bytes(lay_out_card(files_of("a"), packed).data));
