@@ -199,3 +199,33 @@ TEST(BackgroundHeader, RefusesEveryTruncatedHeader) {
 }
 
 }  // namespace
+
+namespace {
+
+// A word longer than its room holds is refused by its characters or bytes before any face is
+// asked to measure it (here there is none to ask: a word within its bounds would be refused for
+// that instead).
+TEST(WordsRule, AWordBeyondItsBoundsIsRefusedBeforeItIsMeasured) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"odd word one character too many", std::string(257, 'W') + "\nJoy\n",
+       "words.txt: line 1 is 257 characters long, more than the 256 its room of 256 pixels holds"},
+      {"even word past its bytes", "Joy\n" + std::string(1241, 'W') + "\n",
+       "words.txt: line 2 is 1241 bytes long, more than the 1240 its room of 310 pixels holds"},
+      {"as long as the rooms hold", std::string(256, 'W') + "\n" + std::string(310, 'i') + "\n",
+       "words.txt: the words cannot be measured: no face to measure them in"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(c.text.data()), c.text.size());
+    const WordsCheck check = check_words_file("words.txt", bytes, {});
+    EXPECT_EQ(check.errors, std::vector<std::string>{c.line});
+    EXPECT_FALSE(check.words);
+  }
+}
+
+}  // namespace
