@@ -29,7 +29,8 @@ WordPlacement greeting_word(int music_row, int screen_width, int screen_height);
 // Runs the whole card and returns the exit code (always 0).
 int card_run(const CardData& data);
 // The same run in three steps. card_start returns false (after shutting down and saying why on
-// stderr) when the screen cannot be opened, even once the picture decoded ahead has given way; card_frame_pass returns true when the loop ends.
+// stderr) when the screen cannot be opened, even once the picture decoded ahead has given way;
+// card_frame_pass returns true when the loop ends.
 bool card_start(const CardData& data);
 bool card_frame_pass();
 void card_shutdown();

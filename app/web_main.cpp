@@ -10,6 +10,7 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "app/card.h"
@@ -40,6 +41,21 @@ void frame() {
   EM_ASM({ snowcardPage.ended(); });
 }
 
+// A card start that runs out of memory where no service catches it (every object's own making
+// does) is a start that failed, its services released: the page reaches its failed state instead
+// of waiting on a program that stopped.
+bool start_card() {
+  try {
+    return card_start(card);
+  } catch (const std::bad_alloc&) {
+    try {
+      card_shutdown();
+    } catch (const std::bad_alloc&) {
+    }
+    return false;
+  }
+}
+
 }  // namespace
 
 // The person opened the card (or asked to play it again): a run of its own from the start.
@@ -49,7 +65,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void snowcard_open() {
   started = false;
   platform::system::audio_allow(true);
   platform::system::end_request(false);
-  if (!card_start(card)) {
+  if (!start_card()) {
     EM_ASM({ snowcardPage.failed(); });
     return;
   }
@@ -89,8 +105,13 @@ int main() {
   platform::install(&side);
   // The first picture, silent: no sound may start before the person's gesture.
   platform::system::audio_allow(false);
-  card = page_card_data(platform::system::page_card_text(), slot, card_data);
-  started = card_start(card);
+  try {
+    card = page_card_data(platform::system::page_card_text(), slot, card_data);
+  } catch (const std::bad_alloc&) {
+    slot = {};
+    card = card_data;
+  }
+  started = start_card();
   if (started) {
     screen_flip();
     EM_ASM({ snowcardPage.ready(); });

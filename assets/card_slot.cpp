@@ -54,9 +54,9 @@ std::optional<std::string> broken_rule(const CardData& d) {
   if (auto problem = module_length_problem(static_cast<std::size_t>(d.module_length))) return problem;
   if (auto problem = background_problem(data_block_payload(d.area, d.background_block, d.background_length)))
     return problem;
-  for (const auto& [offset, length, rule] : {std::tuple{d.flake_sheet, d.flake_sheet_length, flake_sheet_rule},
-                                             std::tuple{d.banner_image, d.banner_length, banner_rule},
-                                             std::tuple{d.icon_image, d.icon_length, icon_rule}}) {
+  for (const auto& [offset, length, rule] :
+       {std::tuple{d.flake_sheet, d.flake_sheet_length, flake_sheet_rule},
+        std::tuple{d.banner_image, d.banner_length, banner_rule}, std::tuple{d.icon_image, d.icon_length, icon_rule}}) {
     if (auto problem = plain_png_problem(d.area.subspan(offset, length), rule)) return problem;
   }
   if (auto problem = word_bounds_problem(d.odd_word, odd_word_width)) return "the odd-row word " + *problem;

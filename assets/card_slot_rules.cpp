@@ -66,8 +66,8 @@ std::optional<PictureSize> j2k_size(Bytes b, std::string& problem) {
   }
   const std::uint32_t x = big_32(b, 8), y = big_32(b, 12), x0 = big_32(b, 16), y0 = big_32(b, 20);
   if (x0 >= x || y0 >= y) {
-    problem = "JPEG 2000 image area is empty (Xsiz " + std::to_string(x) + ", XOsiz " + std::to_string(x0) +
-              ", Ysiz " + std::to_string(y) + ", YOsiz " + std::to_string(y0) + ")";
+    problem = "JPEG 2000 image area is empty (Xsiz " + std::to_string(x) + ", XOsiz " + std::to_string(x0) + ", Ysiz " +
+              std::to_string(y) + ", YOsiz " + std::to_string(y0) + ")";
     return std::nullopt;
   }
   // One tile, as the build's encoder writes it: a header may declare a tile a pixel, and the
@@ -75,9 +75,9 @@ std::optional<PictureSize> j2k_size(Bytes b, std::string& problem) {
   const std::uint32_t tile_x0 = big_32(b, 32), tile_y0 = big_32(b, 36);
   const std::uint64_t tile_width = big_32(b, 24), tile_height = big_32(b, 28);
   if (tile_x0 > x0 || tile_y0 > y0 || tile_x0 + tile_width < x || tile_y0 + tile_height < y) {
-    problem = "JPEG 2000 codestream must be one tile, has tiles of " + size_text(static_cast<std::int64_t>(tile_width),
-                                                                                 static_cast<std::int64_t>(tile_height)) +
-              " over " + size_text(x - x0, y - y0);
+    problem = "JPEG 2000 codestream must be one tile, has tiles of " +
+              size_text(static_cast<std::int64_t>(tile_width), static_cast<std::int64_t>(tile_height)) + " over " +
+              size_text(x - x0, y - y0);
     return std::nullopt;
   }
   return PictureSize{static_cast<int>(x - x0), static_cast<int>(y - y0)};
@@ -85,7 +85,8 @@ std::optional<PictureSize> j2k_size(Bytes b, std::string& problem) {
 
 std::optional<PictureSize> png_size(Bytes b, std::string& problem) {
   // The signature, then IHDR's length and type, then width and height.
-  if (b.size() < 24 || big_32(b, 8) != 13 || !starts_with(b.subspan(12), std::array<std::uint8_t, 4>{'I', 'H', 'D', 'R'})) {
+  if (b.size() < 24 || big_32(b, 8) != 13 ||
+      !starts_with(b.subspan(12), std::array<std::uint8_t, 4>{'I', 'H', 'D', 'R'})) {
     problem = "PNG file does not begin with an IHDR chunk";
     return std::nullopt;
   }

@@ -37,7 +37,8 @@ struct PngRule {
   int height = 0;
   int max_side = 0;
 };
-inline constexpr PngRule flake_sheet_rule{.what = "flake sheet", .width = flake_sheet_width, .height = flake_sheet_height};
+inline constexpr PngRule flake_sheet_rule{
+    .what = "flake sheet", .width = flake_sheet_width, .height = flake_sheet_height};
 inline constexpr PngRule banner_rule{.what = "banner", .width = banner_width, .height = banner_height};
 inline constexpr PngRule icon_rule{.what = "icon", .max_side = icon_max_side};
 

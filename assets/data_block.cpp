@@ -26,18 +26,8 @@ struct AreaCursor {
   std::span<const std::uint8_t> area;
   std::size_t at = 0;
 
-  bool at_end() const { return at >= area.size() || area.size() - at < 2; }
-  std::u16string read_string() {
-    std::u16string s;
-    while (!at_end()) {
-      const char16_t unit = static_cast<char16_t>(area[at] | (area[at + 1] << 8));
-      at += 2;
-      if (unit == 0) return s;
-      s.push_back(unit);
-    }
-    at = area.size();
-    return s;
-  }
+  bool at_end() const { return data_end_at(area, at); }
+  std::u16string read_string() { return data_string_at(area, at); }
 };
 
 // Decodes from `cursor` into `buffer`, data_block_buffer_size bytes, all 0.

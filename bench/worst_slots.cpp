@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "assets/card_slot.h"
 #include "assets/card_slot_rules.h"
 #include "assets/embed/card_source.h"
+#include "assets/embed/files.h"
 #include "assets/embed/module_packer.h"
 #include "tests/assets/png_fixture.h"
 
@@ -20,10 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+// The file's bytes; none when it cannot be read (a seed without it is refused further on).
+Bytes read(const fs::path& path) { return read_file_whole(path.string()).value_or(Bytes{}); }
 
 // The largest icon, 8-bit RGB, every pixel from a fixed sequence so that deflate cannot pack it.
 Bytes noisy_icon() {

@@ -17,17 +17,23 @@ void data_restore(std::size_t label) { cursor = label; }
 
 std::size_t data_cursor() { return cursor; }
 
-std::u16string data_read_string() {
+std::u16string data_string_at(std::span<const std::uint8_t> bytes, std::size_t& at) {
   std::u16string s;
-  while (cursor <= area.size() && area.size() - cursor >= 2) {
-    const char16_t unit = static_cast<char16_t>(area[cursor] | (area[cursor + 1] << 8));
-    cursor += 2;
+  while (at <= bytes.size() && bytes.size() - at >= 2) {
+    const char16_t unit = static_cast<char16_t>(bytes[at] | (bytes[at + 1] << 8));
+    at += 2;
     if (unit == 0) return s;
     s.push_back(unit);
   }
   // No terminator before the end: the cursor stays at the end of the area.
-  cursor = area.size();
+  at = bytes.size();
   return s;
 }
 
-bool data_at_end() { return cursor >= area.size() || area.size() - cursor < 2; }
+bool data_end_at(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return at >= bytes.size() || bytes.size() - at < 2;
+}
+
+std::u16string data_read_string() { return data_string_at(area, cursor); }
+
+bool data_at_end() { return data_end_at(area, cursor); }

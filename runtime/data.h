@@ -17,3 +17,9 @@ std::size_t data_cursor();
 std::u16string data_read_string();
 // True when no code unit is left at the cursor.
 bool data_at_end();
+
+// The string at byte `at` of `area` as the data cursor reads one (up to its zero unit, nothing past
+// the area's end), with `at` moved past it; for a reader with a cursor of its own.
+std::u16string data_string_at(std::span<const std::uint8_t> area, std::size_t& at);
+// True when no code unit is left at byte `at` of `area`.
+bool data_end_at(std::span<const std::uint8_t> area, std::size_t at);

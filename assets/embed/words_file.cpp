@@ -2,12 +2,12 @@
 // are dropped, as editors on other systems write them) and must be exactly two, neither empty;
 // the whole file must be UTF-8, and each word within the bytes and characters its room holds
 // (card_slot_rules.h), counted before any is measured. Each word is then rasterised as the card
-// draws it, in each face its targets draw: its box width (the sum of its advances) must fit its sprite in every face, at
-// the card's size or else at the largest smaller size, down to the smallest, that fits them all;
-// and every face must have every character. The faces differ in a few advances (at the card's
-// size the middle dot is 17 pixels wide in Nimbus Roman, 22 in Liberation Serif) and in their
-// characters (Vietnamese letters are in Liberation Serif only, some arrows and shapes in Nimbus
-// Roman only).
+// draws it, in each face its targets draw: its box width (the sum of its advances) must fit its
+// sprite in every face, at the card's size or else at the largest smaller size, down to the
+// smallest, that fits them all; and every face must have every character. The faces differ in a
+// few advances (at the card's size the middle dot is 17 pixels wide in Nimbus Roman, 22 in
+// Liberation Serif) and in their characters (Vietnamese letters are in Liberation Serif only, some
+// arrows and shapes in Nimbus Roman only).
 #include "assets/embed/words_file.h"
 
 #include <algorithm>

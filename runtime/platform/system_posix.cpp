@@ -57,9 +57,9 @@ extern "C" int on_x_connection_lost(Display*) { std::_Exit(0); }
 extern "C" int on_x_error(Display* display, XErrorEvent* error) {
   char text[128] = {};
   XGetErrorText(display, error->error_code, text, sizeof text);
-  log_failure("x11: the X server refused a request",
-              std::string(text) + " (request " + std::to_string(error->request_code) + "." +
-                  std::to_string(error->minor_code) + ")");
+  log_failure("x11: the X server refused a request", std::string(text) + " (request " +
+                                                         std::to_string(error->request_code) + "." +
+                                                         std::to_string(error->minor_code) + ")");
   return 0;
 }
 #endif

@@ -256,8 +256,10 @@ TEST(CardSlot, EveryPrefixIsRefused) {
 Bytes png_claiming(int width, int height) {
   Bytes png = write_png({.width = 1, .height = 1});
   for (int i = 0; i < 4; ++i) {
-    png[16 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(width) >> (24 - 8 * i));
-    png[20 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(height) >> (24 - 8 * i));
+    png[16 + static_cast<std::size_t>(i)] =
+        static_cast<std::uint8_t>(static_cast<std::uint32_t>(width) >> (24 - 8 * i));
+    png[20 + static_cast<std::size_t>(i)] =
+        static_cast<std::uint8_t>(static_cast<std::uint32_t>(height) >> (24 - 8 * i));
   }
   png_fix_crcs(png);
   return png;

@@ -1,21 +1,21 @@
 // slot_seeds <checkout> <bytes folder> <text folder> [<program> <programs folder>]: the slot
 // fuzzers' seeds, each as slot bytes and as a page's slot text, and with a program named, a copy
 // of it with each in its slot (for the whole runs of tests/app/xvfb_slots_test.sh; the slot is
-// filled as a maker fills it, without reading the card first). Cards A and B as the build lays them out, and cards an edited slot may
-// hold: the largest pictures a few bytes can declare (a 2048 x 2048 icon and a 16384 x 16384
-// banner at one bit a pixel; a background whose header says 16384 x 4096), a word of 300,000
-// letters, and the longest words the rules take, in the widest letter.
+// filled as a maker fills it, without reading the card first). Cards A and B as the build lays them out, and cards an
+// edited slot may hold: the largest pictures a few bytes can declare (a 2048 x 2048 icon and a 16384 x 16384 banner at
+// one bit a pixel; a background whose header says 16384 x 4096), a word of 300,000 letters, and the longest words the
+// rules take, in the widest letter.
 #include <zlib.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "assets/card_slot.h"
 #include "assets/embed/card_source.h"
+#include "assets/embed/files.h"
 #include "assets/embed/module_packer.h"
 #include "assets/embed/program_slot_fill.h"
 
@@ -24,10 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+// The file's bytes; none when it cannot be read (a seed without it is refused further on).
+Bytes read(const fs::path& path) { return read_file_whole(path.string()).value_or(Bytes{}); }
 
 void put_big(Bytes& out, std::uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
@@ -62,7 +60,8 @@ Bytes one_bit_png(std::uint32_t side) {
 // The codestream with its SIZ marker saying width x height in one tile.
 Bytes j2k_claiming(Bytes j2k, std::uint32_t width, std::uint32_t height) {
   for (const auto& [at, value] : {std::pair{8u, width}, {12u, height}, {24u, width}, {28u, height}})
-    for (int i = 0; i < 4; ++i) j2k[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+      j2k[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
   return j2k;
 }
 
@@ -125,7 +124,8 @@ int main(int argc, char** argv) {
   // A page's text with line breaks in it, and one cut inside a group of four.
   const std::string text = card_slot_text(card_slot_bytes(lay_out_card(files_of("a"), packed).data));
   std::ofstream(text_folder / "standard_a_in_lines", std::ios::binary)
-      << text.substr(0, 76) << "\n  " << text.substr(76, 76) << "\r\n" << text.substr(152);
+      << text.substr(0, 76) << "\n  " << text.substr(76, 76) << "\r\n"
+      << text.substr(152);
   std::ofstream(text_folder / "standard_a_cut", std::ios::binary) << text.substr(0, text.size() - 3);
   return 0;
 }
