@@ -36,7 +36,10 @@ bool card_slot_from_text(std::string_view text, std::vector<std::uint8_t>& bytes
 // them). False, with `why` set and `data` untouched, when the bytes do not begin with the marker,
 // end before the figures say, or hold a figure the card could not use safely: a block or file
 // outside the area, a payload larger than the buffer it is decoded into, a word size outside the
-// card's sizes. Bytes after the data area (the rest of a slot's capacity) are ignored.
+// card's sizes; or a card that breaks a rule the build step keeps (card_slot_rules.h: a picture of
+// another size or form than its rules give, read from its header; a word longer than its room
+// holds), which only an edited slot holds. Bytes after the data area (the rest of a slot's
+// capacity) are ignored.
 bool card_slot_read(std::span<const std::uint8_t> slot, CardData& data, std::string& why);
 
 // A program's slot: this marker, then room for card data, program_slot_capacity bytes in all. The
@@ -48,9 +51,11 @@ inline constexpr std::size_t program_slot_marker_size = sizeof program_slot_mark
 inline constexpr std::size_t program_slot_capacity = 512 * 1024;
 
 // The card data in a program's slot (the bytes after its marker), or `compiled` when the slot
-// holds none that reads.
+// holds none that reads; a slot that holds card data the reader refuses says why under the
+// diagnostic channel.
 CardData program_card_data(std::span<const std::uint8_t> slot, const CardData& compiled);
 
 // The card data in a page's slot text, decoded into `bytes` (which must outlive the data), or
-// `compiled` when the text is empty, does not decode or holds no card data that reads.
+// `compiled` when the text is empty, does not decode or holds no card data that reads; text that
+// does not decode, or card data refused, says why under the diagnostic channel.
 CardData page_card_data(std::string_view text, std::vector<std::uint8_t>& bytes, const CardData& compiled);
