@@ -61,10 +61,12 @@ fi
 if [ -z "$only" ] || [[ ",$only," == *,slot,* ]]; then
   "$native/assets/embed/snowcard_embed" --folder "$root/asset_sets/b" --common "$root/asset_sets/common" \
     --slot "$work/b.slot" >/dev/null
+  # The cards an edited slot may hold, as slot text (tests/fuzz/slot_seeds.cpp).
+  "$native/tests/app/slot_seeds" "$root" "$work/crafted-bytes" "$work/crafted"
   PUPPETEER_SKIP_DOWNLOAD=1 node "$harness/slot_test.mjs" --page "$pages/snowcard-a-tapped.html" --work "$work" \
     --slot-b "$work/b.slot" --fill "$native/assets/embed/snowcard_page_fill" --banner "$root/asset_sets/a/banner.png" \
-    --banner-b "$root/asset_sets/b/banner.png" --checks "$native/tests/app" --background "$work/background.png" ||
-    status=1
+    --banner-b "$root/asset_sets/b/banner.png" --checks "$native/tests/app" --background "$work/background.png" \
+    --crafted "$work/crafted" || status=1
 fi
 if [ -z "$only" ] || [[ ",$only," == *,maker,* ]]; then
   # The maker carries the slot page from the same build as the pages above, and card A's .exe.

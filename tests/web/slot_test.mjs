@@ -2,10 +2,13 @@
 // card A's page with card B's data written into its slot (snowcard_page_fill, the slot bytes from
 // snowcard_embed --slot) opens and, once running, draws card B's banner exact, not card A's, over
 // the background; the same page with its slot text damaged (one character changed, or the text
-// cut short) opens as card A, its banner exact. Each page is opened alone from a folder of its
+// cut short) opens as card A, its banner exact; and so does the page with a card in its slot that
+// breaks a rule of the build step's (--crafted: the slot texts slot_seeds writes: a 2048 x 2048
+// one-bit icon, a 16384 x 16384 one-bit banner, a 16384 x 4096 background, a word of 300,000
+// letters), never left loading or failed. Each page is opened alone from a folder of its
 // own, and any console error, uncaught exception or request for anything but the page fails.
 // Usage: node slot_test.mjs --page A.html --slot-b B.slot --fill snowcard_page_fill --banner A.png
-//        --banner-b B.png --background PNG --checks DIR --work DIR
+//        --banner-b B.png --background PNG --checks DIR --work DIR --crafted DIR
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
@@ -30,6 +33,10 @@ const cases = [
     page: damaged((t) => `${t.slice(0, 1000)}*${t.slice(1001)}`) },
   { name: 'cut short', banner: args.banner, other: args['banner-b'], page: damaged((t) => t.slice(0, t.length - 4000)) },
 ];
+for (const name of ['icon_2048_one_bit', 'banner_16384_one_bit', 'background_16384_by_4096', 'odd_word_300000']) {
+  const crafted = fs.readFileSync(path.join(args.crafted, name), 'latin1');
+  cases.push({ name: `refused: ${name}`, banner: args.banner, other: args['banner-b'], page: damaged(() => crafted) });
+}
 check(text.length > 4000 && /^[A-Za-z0-9+/]+=*$/.test(text),
   `the filled page's slot holds base64 text (${text.length} characters)`);
 
