@@ -180,16 +180,23 @@ bool card_frame_pass() {
   follow_screen();
   screen_clear(0);
   // The frame due when this pass's picture shows; the snow moves through every frame up to it, and
-  // is drawn in that one.
+  // is drawn in that one (moved and drawn at once in the last frame's pass, as at 60 Hz in every
+  // pass; drawn again unmoved when no new frame is due).
   const std::int64_t presented = screen_presented_at();
   const int due = std::min(last_frame, presented >= 0 ? frame_clock.frame_after_present(presented, card.frame_counter)
                                                       : frame_clock.frame_without_present(card.frame_counter));
-  while (card.frame_counter < due) {
+  while (card.frame_counter + 1 < due) {
     ++card.frame_counter;
     move_flakes(card.frame_counter, card.screen_height);
   }
+  const bool new_frame = card.frame_counter < due;
+  if (new_frame) ++card.frame_counter;
   draw_background();
-  draw_flakes(card.frame_counter);
+  if (new_frame) {
+    move_and_draw_flakes(card.frame_counter, card.screen_height);
+  } else {
+    draw_flakes(card.frame_counter);
+  }
   const WordPlacement word = greeting_word(music_position(music_carol), card.screen_width, card.screen_height);
   sprite_draw_keyed(word.sprite, word.x, word.y);
   const CardPoint banner = banner_position(card.screen_width, card.screen_height);

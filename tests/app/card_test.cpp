@@ -268,6 +268,8 @@ struct RateCase {
   int late_ms;
 };
 
+void PrintTo(const RateCase& c, std::ostream* os) { *os << c.name; }
+
 std::uint64_t digest(const std::vector<Quad>& draws) {
   std::uint64_t h = 1469598103934665603ULL;
   const auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ULL; };
