@@ -9,10 +9,12 @@
 #include <cstdint>
 
 inline constexpr int frames_per_second = 60;
-// At most this many steps after one present (two seconds of the card): a display that stood
-// still longer (a tab in the background, a stopped process) goes on from where it stood, the time
-// beyond lost, rather than running through all it missed.
-inline constexpr int max_frames_per_present = 120;
+// At most this many steps after one present (ten seconds of the card, a few milliseconds of
+// work): a display that stood still longer (a tab in the background, a stopped process) goes on
+// from where it stood, the time beyond lost, rather than running through all it missed. A start
+// that takes seconds is caught up (in Chromium with the CPU throttled 4x, a limit of two seconds
+// lost 3.9 s of the card).
+inline constexpr int max_frames_per_present = 600;
 
 class FrameClock {
  public:

@@ -42,8 +42,9 @@ TEST(FrameClock, EachPassDrawsTheFrameOfItsDisplayTime) {
       // Nothing presented (the screen inactive): one frame a pass, and the count starts again at
       // the next present, wherever the clock stands.
       {"passes without a present", {0, 16666, -1, -1, 5000000, 5016666}, {1, 2, 3, 4, 5, 6}},
-      // A stall of 10 s: two seconds of frames at once, then on from there.
-      {"a display that stood still", {0, 16666, 10016666, 10033333, 10050000}, {1, 2, 122, 123, 124}},
+      // A stall of 20 s: ten seconds of frames at once, then on from there; one of 5 s is caught up.
+      {"a display that stood still", {0, 16666, 20016666, 20033333, 20050000}, {1, 2, 602, 603, 604}},
+      {"a display that stood still a while", {0, 16666, 5016666, 5033333}, {1, 2, 302, 303}},
   };
   for (const ClockCase& c : cases) {
     SCOPED_TRACE(c.name);
