@@ -231,14 +231,14 @@ TEST_P(CardFollowsScreen, ThePassAfterAChangeDrawsTheLayersWordsAndSnowOnTheNewS
 }
 
 // A phone of 390 x 844 CSS pixels at ratio 3 lays the card out on 800 x 1731 card pixels of 1.4625
-// device pixels; turned, on 1298 x 600 of 1.95. A desktop browser's window at ratio 1 resized. The
-// words' em: 50 points at 96 dpi in whole card pixels (67) times the scale, rounded.
+// device pixels; turned, on 1818 x 840 of 3 x 390 / 840. A desktop browser's window at ratio 1
+// resized. The words' em: 50 points at 96 dpi in whole card pixels (67) times the scale, rounded.
 INSTANTIATE_TEST_SUITE_P(Changes, CardFollowsScreen,
-                         testing::Values(ScreenChangeCase{"turned_to_landscape", 800, 1731, 1.4625, 1298, 600, 1.95,
-                                                          Placed{{0, 565}, {490, 1085}, {125, 1611}},
-                                                          Placed{{249, 0}, {739, 520}, {374, 480}}, 605, 156, 131},
-                                         ScreenChangeCase{"turned_to_portrait", 1298, 600, 1.95, 800, 1731, 1.4625,
-                                                          Placed{{249, 0}, {739, 520}, {374, 480}},
+                         testing::Values(ScreenChangeCase{"turned_to_landscape", 800, 1731, 1.4625, 1818, 840,
+                                                          3.0 * 390 / 840, Placed{{0, 565}, {490, 1085}, {125, 1611}},
+                                                          Placed{{509, 120}, {999, 640}, {634, 720}}, 432, 112, 93},
+                                         ScreenChangeCase{"turned_to_portrait", 1818, 840, 3.0 * 390 / 840, 800, 1731,
+                                                          1.4625, Placed{{509, 120}, {999, 640}, {634, 720}},
                                                           Placed{{0, 565}, {490, 1085}, {125, 1611}}, 454, 117, 98},
                                          ScreenChangeCase{"window_enlarged", 1366, 768, 1.0, 1920, 1080, 1.0,
                                                           Placed{{283, 84}, {773, 604}, {408, 648}},
