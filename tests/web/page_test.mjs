@@ -26,7 +26,7 @@
 // new places, and the card goes on to its end.
 // Card A's WebGL context lost and given back (every picture again within a second), and lost for
 // good (the card runs to its end): the frames and the music go on without it.
-// At devicePixelRatio 2 (card A, 1366 x 768): the first picture, background, banner, the word
+// At devicePixelRatio 2 (card A, 1440 x 900): the first picture, background, banner, the word
 // whole and snow, in card pixels scaled to the device's.
 // And once: a key opens the card and starts its sound, and neither Escape nor a key's repeat does
 // (nor opens it again once it has ended); without WebGL, and without DecompressionStream (the page
@@ -826,8 +826,9 @@ try {
     { card: card_b, width: viewports[0][0], height: viewports[0][1], pcm: false, gesture: 'tap' },
   ];
   for (const run of runs) if (wanted(run.card.name)) await viewport_run(browser, run);
-  // A desktop at ratio 2 is the desktop of its CSS size, in card pixels 840 high at least.
-  if (wanted('density')) await high_density_run(browser, card_a, 1366, 768, 2, { card: [1494, 840], scale: 2 * 768 / 840 });
+  // A desktop at ratio 2 is the desktop of its CSS size (840 high at least, so that a card pixel
+  // stays two device pixels: 1440 x 900, a laptop's).
+  if (wanted('density')) await high_density_run(browser, card_a, 1440, 900, 2, { card: [1440, 900], scale: 2 });
   if (wanted('snow')) await same_snow(browser, card_a, 1366, 768, 2, [1494, 840]);
   if (wanted('phones')) for (const [width, height] of phones) await phone_run(browser, card_a, width, height);
   if (wanted('phones') || wanted('turn')) await turn_run(browser, card_a, [390, 844], [844, 390]);
