@@ -1,9 +1,13 @@
 // The story of one run: services up, the display measured, the screen opened, the assets made,
 // the first picture drawn, the frame loop (which follows a screen that changes its size under it,
-// as a page's may), and every service released in a fixed order.
+// as a page's may, and keeps display time: frame_counter counts 1/60 s since the first picture,
+// see frame_clock.h), and every service released in a fixed order.
 #include "app/card.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "app/frame_clock.h"
 
 #include "assets/data_block.h"
 #include "assets/sprite_preparation.h"
@@ -26,6 +30,7 @@
 namespace {
 
 CardState card;
+FrameClock frame_clock;
 
 // What the card's layout follows: the screen's size and scale it was laid out for, and the card's
 // data, whose words are made again at a new scale.
@@ -138,6 +143,7 @@ const CardState& card_state() { return card; }
 
 bool card_start(const CardData& data) {
   card = CardState{};
+  frame_clock = FrameClock{};
   data_set_area(data.area);
   start_services();
 
@@ -181,9 +187,24 @@ bool card_frame_pass() {
   screen_flip();
   follow_screen();
   screen_clear(0);
-  ++card.frame_counter;
+  // The frame due when this pass's picture shows; the snow moves through every frame up to it, and
+  // is drawn in that one (moved and drawn at once in the last frame's pass, as at 60 Hz in every
+  // pass; drawn again unmoved when no new frame is due).
+  const std::int64_t presented = screen_presented_at();
+  const int due = std::min(last_frame, presented >= 0 ? frame_clock.frame_after_present(presented, card.frame_counter)
+                                                      : frame_clock.frame_without_present(card.frame_counter));
+  while (card.frame_counter + 1 < due) {
+    ++card.frame_counter;
+    move_flakes(card.frame_counter, card.screen_height);
+  }
+  const bool new_frame = card.frame_counter < due;
+  if (new_frame) ++card.frame_counter;
   draw_background();
-  move_and_draw_flakes(card.frame_counter, card.screen_height);
+  if (new_frame) {
+    move_and_draw_flakes(card.frame_counter, card.screen_height);
+  } else {
+    draw_flakes(card.frame_counter);
+  }
   const WordPlacement word = greeting_word(music_position(music_carol), card.screen_width, card.screen_height);
   sprite_draw_keyed(word.sprite, word.x, word.y);
   const CardPoint banner = banner_position(card.screen_width, card.screen_height);

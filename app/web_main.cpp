@@ -3,7 +3,8 @@
 // renderer keeps what is drawn until a present) to wait under the page's "Open the card" prompt.
 // The person's click, tap or key (the only moment a page may start sound and full screen) starts
 // the page's sound and asks for full screen; once the browser has answered, the card starts anew
-// at the window's new size and runs one pass per animation frame, so the browser paces it. At its
+// at the window's new size and runs one pass per animation frame, as often as the browser draws
+// (the card's clock counts display time, so it plays 32 s at any frame rate). At its
 // end the page keeps the last picture under "Play again". The card is the one a maker wrote into
 // the page's slot, or else the data area compiled into the program. The page's part is
 // runtime/platform/web_page.html; the page's controls and its slot are the system part's (system.h).

@@ -16,6 +16,7 @@ struct ScreenState {
   bool terminate = false;
   int width = 0;
   int height = 0;
+  std::int64_t presented_at = -1;  // the last flip's present, -1 for none
   std::string error;
 };
 
@@ -107,6 +108,7 @@ const std::string& screen_error() { return state.error; }
 
 int screen_flip() {
   auto& side = platform::current();
+  state.presented_at = -1;
   const platform::Events ev = side.events_dispatch();
   if (ev.terminate) state.terminate = true;
   if (ev.activation_changed) state.active = ev.active;
@@ -117,9 +119,14 @@ int screen_flip() {
     return 0;
   }
   // The picture drawn for the old screen is not shown on the new one.
-  if (!ev.screen_changed) side.present();
+  if (!ev.screen_changed) {
+    side.present();
+    state.presented_at = side.presented_at_us();
+  }
   return 1;
 }
+
+std::int64_t screen_presented_at() { return state.presented_at; }
 
 // Drawing on an inactive screen has no effect: nothing reaches the renderer, which would otherwise
 // keep every pass's commands until the next present and replay them all on regaining the focus.

@@ -25,6 +25,10 @@ const std::string& screen_error();
 // Dispatches messages, handles a lost device and a screen that changed its size, presents (but
 // not a picture drawn for the screen before the change). 0 when it gave up on a lost device.
 int screen_flip();
+// When the last screen_flip's picture reached the screen, in microseconds on the platform's steady
+// clock; -1 when that flip presented nothing (an inactive screen, a lost device, a screen that
+// changed its size).
+std::int64_t screen_presented_at();
 // Fills the back buffer with `color` (red in the low byte; alpha ignored).
 void screen_clear(std::uint32_t color);
 int screen_is_open();

@@ -47,23 +47,51 @@ void fit_flakes(int old_width, int old_height, int new_width, int new_height) {
   }
 }
 
+namespace {
+
+// One size per flake and frame: the tile-0 zoom, the fall step and the opacity all follow it.
+int flake_size_in(const Flake& r, double f) { return to_pixel(std::sin(f / (r.speed * 5.0 + 50.0)) * 14.0 + 16.0); }
+
+void fall(Flake& r, int flake_size, int screen_height) {
+  r.y = r.y + flake_size / 16.0;
+  // Once per flake and frame: a flake seeded far below the bottom comes back over several frames.
+  if (r.y + 1.0 > screen_height) r.y = r.y - screen_height - wrap_gap;
+}
+
+void draw_flake(int i, const Flake& r, double f, int flake_size) {
+  const int tile = i % flake_tiles;
+  // Neighbouring flakes are one frame apart in the phase of their turn.
+  const auto angle = static_cast<float>(std::sin((i + f) / 100.0) * 360.0);
+  sprite_set_rotation(tile, angle, 0);
+  // Always tile 0: the flakes on tiles 1 to 4 keep their 32 x 32, and every tile-0 flake sets
+  // its own size just before its own draw.
+  sprite_set_zoom(0, flake_size, flake_size);
+  const int x = to_pixel(r.x + std::sin(f / (r.speed * 10.0 + 80.0)) * 256.0);
+  sprite_draw_keyed(tile, x, to_pixel(r.y), 4 * flake_size + 128);
+}
+
+}  // namespace
+
+void move_flakes(int frame_counter, int screen_height) {
+  const double f = frame_counter;
+  for (Flake& r : flakes) fall(r, flake_size_in(r, f), screen_height);
+}
+
+void draw_flakes(int frame_counter) {
+  const double f = frame_counter;
+  for (int i = 0; i < flake_count; ++i) {
+    const Flake& r = flakes[static_cast<std::size_t>(i)];
+    draw_flake(i, r, f, flake_size_in(r, f));
+  }
+}
+
+// Both in one pass, each flake's size computed once.
 void move_and_draw_flakes(int frame_counter, int screen_height) {
   const double f = frame_counter;
   for (int i = 0; i < flake_count; ++i) {
     Flake& r = flakes[static_cast<std::size_t>(i)];
-    const int tile = i % flake_tiles;
-    // One size per flake and frame: the tile-0 zoom, the fall step and the opacity all follow it.
-    const int flake_size = to_pixel(std::sin(f / (r.speed * 5.0 + 50.0)) * 14.0 + 16.0);
-    // Neighbouring flakes are one frame apart in the phase of their turn.
-    const auto angle = static_cast<float>(std::sin((i + f) / 100.0) * 360.0);
-    sprite_set_rotation(tile, angle, 0);
-    // Always tile 0: the flakes on tiles 1 to 4 keep their 32 x 32, and every tile-0 flake sets
-    // its own size just before its own draw.
-    sprite_set_zoom(0, flake_size, flake_size);
-    r.y = r.y + flake_size / 16.0;
-    // Once per flake and frame: a flake seeded far below the bottom comes back over several frames.
-    if (r.y + 1.0 > screen_height) r.y = r.y - screen_height - wrap_gap;
-    const int x = to_pixel(r.x + std::sin(f / (r.speed * 10.0 + 80.0)) * 256.0);
-    sprite_draw_keyed(tile, x, to_pixel(r.y), 4 * flake_size + 128);
+    const int flake_size = flake_size_in(r, f);
+    fall(r, flake_size, screen_height);
+    draw_flake(i, r, f, flake_size);
   }
 }

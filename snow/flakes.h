@@ -1,6 +1,6 @@
 // The snowflake field: 512 flakes that fall over the card, each swaying on its own slow sine,
 // turning back and forth and pulsing in opacity (and, on tile 0, in size). Seeded once at start-up,
-// moved and drawn once per frame through tile sprites 0 to 4.
+// moved once per frame and drawn in every picture through tile sprites 0 to 4.
 #pragma once
 
 #include <array>
@@ -27,5 +27,10 @@ void seed_flakes(int screen_width);
 // fall's cycle between two wraps at the new height; a flake still above that cycle keeps its y.
 // No random number is drawn: every flake goes on with its own speed, sway and turn.
 void fit_flakes(int old_width, int old_height, int new_width, int new_height);
-// Advances every flake for frame `frame_counter` (1 in the first frame) and draws it.
+// Advances every flake by one frame, frame `frame_counter` (1 in the first frame).
+void move_flakes(int frame_counter, int screen_height);
+// Draws every flake where it stands in frame `frame_counter`, the frame it was last moved for: a
+// frame shown over several pictures is drawn again unmoved.
+void draw_flakes(int frame_counter);
+// Advances every flake for frame `frame_counter` and draws it.
 void move_and_draw_flakes(int frame_counter, int screen_height);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -212,8 +213,26 @@ void HeadlessPlatform::draw(const Quad& quad) { pending.draws.push_back(quad); }
 void HeadlessPlatform::present() {
   const int number = present_count++;
   if (keep_frames && number >= keep_from && number <= keep_to) presented.push_back(pending);
-  if (vsync) clock_us += 1000000 / 60;
+  if (vsync) {
+    ++retraces_;
+    const auto retrace = static_cast<long long>(std::floor(static_cast<double>(retraces_) * 1e6 / refresh_hz + 1e-6));
+    clock_us += retrace - retrace_us_;
+    retrace_us_ = retrace;
+    if (refresh_jitter_us > 0) {
+      // A fixed sequence spread over [-jitter, +jitter]: the present's number, hashed.
+      auto h = static_cast<std::uint64_t>(retraces_) * 0x9E3779B97F4A7C15ULL;
+      h ^= h >> 29;
+      const long long span = 2LL * refresh_jitter_us + 1;
+      const long long off = static_cast<long long>(h % static_cast<std::uint64_t>(span)) - refresh_jitter_us;
+      clock_us += off - jitter_us_;
+      jitter_us_ = off;
+    }
+  }
+  presented_at = clock_us;
+  if (on_call) on_call(*this, "present");
 }
+
+std::int64_t HeadlessPlatform::presented_at_us() { return presented_at; }
 
 bool HeadlessPlatform::audio_init() {
   record("audio_init");

@@ -53,10 +53,18 @@ class HeadlessPlatform : public Platform {
   // The face font_find offers for every family when set (a face in memory, as the web page has);
   // unset, fontconfig matches the family on this machine as the Linux side does.
   std::optional<FontFace> font_face;
+  // The display's rate: a present with vsync waits one refresh, the retraces exact to the
+  // microsecond (a second of 60 Hz refreshes is 1000000 us).
+  double refresh_hz = 60.0;
+  // A jittery display: each present with vsync then shows up to this many microseconds before or
+  // after its retrace (less than half a refresh), by an amount that differs from present to present
+  // in a fixed sequence; the errors do not add up.
+  int refresh_jitter_us = 0;
   bool threads = true;  // false: a platform without threads, as the web page is
   bool thread_possible = true;  // false: thread_start fails, as when the system has no room for one
   // Called after every recorded call, with its name, so that a test can change focus, keys or the
-  // device, or make sprites, at a chosen moment of a run.
+  // device, or make sprites, at a chosen moment of a run; also after each dispatch, clear, sleep on
+  // the side's own thread and present ("present": `pending` still holds the picture it showed).
   std::function<void(HeadlessPlatform& self, const std::string& call)> on_call;
 
   // What happened.
@@ -78,7 +86,8 @@ class HeadlessPlatform : public Platform {
   bool vsync = false;
   std::string title;
   Texture icon;
-  long long clock_us = 0;  // advanced by present (one 60 Hz refresh with vsync) and sleep_ms
+  long long clock_us = 0;  // advanced by present (one refresh with vsync) and sleep_ms
+  long long presented_at = 0;  // the clock when the last present showed its picture
 
   // The system takes the render device away (a page's graphics context lost) and gives it back, as
   // the SDL side reports it: taken, the device is lost; given back, it can be restored and the
@@ -139,6 +148,7 @@ class HeadlessPlatform : public Platform {
   void clear(std::uint8_t red, std::uint8_t green, std::uint8_t blue) override;
   void draw(const Quad& quad) override;
   void present() override;
+  std::int64_t presented_at_us() override;
   bool audio_init() override;
   bool audio_open(AudioCallback callback, void* user) override;
   void audio_close() override;
@@ -153,6 +163,9 @@ class HeadlessPlatform : public Platform {
   Fontconfig fontconfig_;
   int screen_width_ = 0;
   int screen_height_ = 0;
+  long long retraces_ = 0;     // presents with vsync, ever
+  long long retrace_us_ = 0;   // the time of the last of them since the first, exact
+  long long jitter_us_ = 0;    // how far the last of them showed off its retrace
   std::thread::id owner_;
   std::mutex worker_mutex_;
   std::condition_variable worker_changed_;

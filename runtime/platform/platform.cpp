@@ -1,6 +1,7 @@
 // Holds the platform side the runtime talks to.
 #include "runtime/platform/platform.h"
 
+#include <chrono>
 #include <cstdlib>
 
 namespace platform {
@@ -14,5 +15,10 @@ Platform& current() {
 }
 
 void install(Platform* side) { installed = side; }
+
+std::int64_t Platform::presented_at_us() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 }  // namespace platform

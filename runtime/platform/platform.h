@@ -135,6 +135,10 @@ class Platform {
   // Shows the picture; waits for the retrace (or its stand-in) when the screen was begun with
   // vsync. A lost device shows in device_state, not here.
   virtual void present() = 0;
+  // When the last present's picture reached the screen, in microseconds on a steady clock of the
+  // side's own: the retrace it waited for, as near as the side can tell. The frame loop's clock
+  // counts in it. A side that knows nothing nearer gives the moment it is asked (the default).
+  virtual std::int64_t presented_at_us();
 
   virtual bool audio_init() = 0;
   virtual bool audio_open(AudioCallback callback, void* user) = 0;

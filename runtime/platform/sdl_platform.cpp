@@ -470,6 +470,11 @@ void SdlPlatform::present() {
   }
   if (pace_) std::this_thread::sleep_until(schedule_.next(std::chrono::steady_clock::now()));
   SDL_RenderPresent(renderer_.get());
+  presented_at_ = std::chrono::steady_clock::now();
+}
+
+std::int64_t SdlPlatform::presented_at_us() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(presented_at_.time_since_epoch()).count();
 }
 
 std::vector<std::uint8_t> SdlPlatform::read_pixels(int x, int y, int width, int height) {

@@ -48,6 +48,7 @@ class SdlPlatform : public Platform {
   void clear(std::uint8_t red, std::uint8_t green, std::uint8_t blue) override;
   void draw(const Quad& quad) override;
   void present() override;
+  std::int64_t presented_at_us() override;
   bool audio_init() override;
   bool audio_open(AudioCallback callback, void* user) override;
   void audio_close() override;
@@ -107,6 +108,10 @@ class SdlPlatform : public Platform {
   bool retrace_synced_ = false;
   double scale_ = 1.0;  // the begun screen's render scale
   PresentSchedule schedule_;
+  // When the last present's picture reached the screen: the moment SDL_RenderPresent returned,
+  // its drawing done (and the retrace waited for, where the swap waits for it), not the deadline
+  // it was paced to: the card's first present took 0.4 s under Xvfb on llvmpipe.
+  std::chrono::steady_clock::time_point presented_at_{};
   std::uint32_t audio_device_ = 0;
   std::size_t picture_bytes_ = 0;
 };

@@ -4,7 +4,8 @@
 // pixels to fill the browser's window, and full screen is the page's to ask for (only a person's
 // gesture may). The card sees a display in card pixels: one is devicePixelRatio device pixels
 // (a CSS pixel), so the card shows as on a desktop of the window's CSS size, and fewer where
-// that window cannot hold the card's picture whole (a phone); the renderer scales each quad up.
+// that window cannot hold the card's picture, its words and its banner apart (a phone, a window
+// lower than 840 CSS pixels); the renderer scales each quad.
 // When the browser's window changes (resized, a phone turned) the canvas and the card's screen
 // follow at the next dispatch (see screen_resized).
 // The renderer is OpenGL ES 2 on WebGL, presented when the browser's animation frame ends, so
@@ -31,12 +32,14 @@ namespace {
 // A CSS pixel is 1/96 inch, and so is a card pixel; the fonts are rasterised at the render
 // scale, in device pixels (see font_load).
 constexpr double css_pixels_per_inch = 96.0;
-// The card's picture: the smallest screen, in card pixels, the card is laid out on.
-constexpr double picture_width = 800.0;
-constexpr double picture_height = 600.0;
+// The smallest screen, in card pixels, the card is laid out on: the picture's width, and the
+// height at which the banner (its top 120 above the bottom edge) lies below the words (their
+// bottom 300 below the middle), so that it covers neither them nor the picture.
+constexpr double least_width = 800.0;
+constexpr double least_height = 840.0;
 
 // The browser's window in device pixels and in card pixels, and the device pixels a card pixel
-// takes: devicePixelRatio, less where the window is smaller than the picture in CSS pixels.
+// takes: devicePixelRatio, less where the window is smaller than that least screen in CSS pixels.
 struct Layout {
   int device_width = 0;
   int device_height = 0;
@@ -53,7 +56,7 @@ Layout layout() {
   out.device_width = static_cast<int>(width * ratio + 0.5);
   out.device_height = static_cast<int>(height * ratio + 0.5);
   if (width <= 0.0 || height <= 0.0) return out;
-  const double shrink = std::min({1.0, width / picture_width, height / picture_height});
+  const double shrink = std::min({1.0, width / least_width, height / least_height});
   out.card_width = static_cast<int>(width / shrink + 0.5);
   out.card_height = static_cast<int>(height / shrink + 0.5);
   out.scale = ratio * shrink;

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -20,6 +23,9 @@ namespace {
 
 using platform::HeadlessPlatform;
 using platform::Quad;
+
+// The time n refreshes of a 60 Hz display take, in microseconds, as the headless side counts them.
+constexpr long long refreshes(long long n) { return n * 1000000 / 60; }
 
 class CardRun : public testing::Test {
  protected:
@@ -49,7 +55,7 @@ TEST_F(CardRun, EndsAfterExactly1920PassesIn32SecondsOfRefreshes) {
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(card_state().frame_counter, 1920);
   EXPECT_EQ(side.present_count, 1920);
-  EXPECT_EQ(side.clock_us, 1920LL * (1000000 / 60));
+  EXPECT_EQ(side.clock_us, refreshes(1920));
   EXPECT_EQ(side.title, "Merry Christmas");
   EXPECT_TRUE(side.vsync);
 }
@@ -225,14 +231,14 @@ TEST_P(CardFollowsScreen, ThePassAfterAChangeDrawsTheLayersWordsAndSnowOnTheNewS
 }
 
 // A phone of 390 x 844 CSS pixels at ratio 3 lays the card out on 800 x 1731 card pixels of 1.4625
-// device pixels; turned, on 1298 x 600 of 1.95. A desktop browser's window at ratio 1 resized. The
-// words' em: 50 points at 96 dpi in whole card pixels (67) times the scale, rounded.
+// device pixels; turned, on 1818 x 840 of 3 x 390 / 840. A desktop browser's window at ratio 1
+// resized. The words' em: 50 points at 96 dpi in whole card pixels (67) times the scale, rounded.
 INSTANTIATE_TEST_SUITE_P(Changes, CardFollowsScreen,
-                         testing::Values(ScreenChangeCase{"turned_to_landscape", 800, 1731, 1.4625, 1298, 600, 1.95,
-                                                          Placed{{0, 565}, {490, 1085}, {125, 1611}},
-                                                          Placed{{249, 0}, {739, 520}, {374, 480}}, 605, 156, 131},
-                                         ScreenChangeCase{"turned_to_portrait", 1298, 600, 1.95, 800, 1731, 1.4625,
-                                                          Placed{{249, 0}, {739, 520}, {374, 480}},
+                         testing::Values(ScreenChangeCase{"turned_to_landscape", 800, 1731, 1.4625, 1818, 840,
+                                                          3.0 * 390 / 840, Placed{{0, 565}, {490, 1085}, {125, 1611}},
+                                                          Placed{{509, 120}, {999, 640}, {634, 720}}, 432, 112, 93},
+                                         ScreenChangeCase{"turned_to_portrait", 1818, 840, 3.0 * 390 / 840, 800, 1731,
+                                                          1.4625, Placed{{509, 120}, {999, 640}, {634, 720}},
                                                           Placed{{0, 565}, {490, 1085}, {125, 1611}}, 454, 117, 98},
                                          ScreenChangeCase{"window_enlarged", 1366, 768, 1.0, 1920, 1080, 1.0,
                                                           Placed{{283, 84}, {773, 604}, {408, 648}},
@@ -240,6 +246,133 @@ INSTANTIATE_TEST_SUITE_P(Changes, CardFollowsScreen,
                          [](const testing::TestParamInfo<ScreenChangeCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// The card at the display's rate: a picture, told apart from others by a digest of its draws, with
+// the moment it was drawn (after the present before it, counted from the first present) and its
+// frame. The snow's tiles and the layers are stand-ins, so that every flake is drawn.
+struct Shown {
+  long long drawn_at_us;
+  int frame;
+  std::uint64_t digest;
+};
+struct Watched {
+  std::vector<Shown> pictures;  // in order; the first picture (the background alone) left out
+  long long end_at_us = 0;      // when the last pass, which ends the card, was drawn
+  int frame_counter = 0;
+};
+struct RateCase {
+  const char* name;
+  double hz;
+  int jitter_us;
+  int late_every;  // every this many passes (0: none) a picture takes late_ms longer to draw
+  int late_ms;
+};
+
+void PrintTo(const RateCase& c, std::ostream* os) { *os << c.name; }
+
+std::uint64_t digest(const std::vector<Quad>& draws) {
+  std::uint64_t h = 1469598103934665603ULL;
+  const auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ULL; };
+  for (const Quad& q : draws) {
+    std::uint32_t angle = 0;
+    std::memcpy(&angle, &q.angle, sizeof angle);
+    for (const int v : {q.texture, q.x, q.y, q.w, q.h, q.intensity, q.keyed ? 1 : 0}) mix(static_cast<std::uint32_t>(v));
+    mix(angle);
+  }
+  return h;
+}
+
+Watched run_at(const RateCase& c) {
+  HeadlessPlatform side;
+  side.display_modes = {{1366, 768, 24, 4, static_cast<int>(c.hz)}};
+  side.refresh_hz = c.hz;
+  side.refresh_jitter_us = c.jitter_us;
+  side.keep_frames = false;
+  platform::install(&side);
+  random_seed(2026);
+  Watched w;
+  long long first = -1, last = -1;
+  side.on_call = [&](HeadlessPlatform& s, const std::string& call) {
+    if (call == "clear" && s.clears == 2) {
+      for (int n : {sprite_background, sprite_odd_word, sprite_even_word, sprite_banner}) {
+        sprite_create(n, 4, 4, sprite_mode_alpha);
+      }
+      for (int tile = 0; tile < flake_tiles; ++tile) sprite_create(tile, 32, 32, sprite_mode_alpha);
+    }
+    if (call == "clear" && c.late_every > 0 && s.clears % c.late_every == 0) s.sleep_ms(c.late_ms);
+    if (call != "present") return;
+    if (first >= 0) w.pictures.push_back({last - first, card_state().frame_counter, digest(s.pending.draws)});
+    if (first < 0) first = s.presented_at;
+    last = s.presented_at;
+  };
+  card_run(CardData{});
+  w.end_at_us = last - first;
+  w.frame_counter = card_state().frame_counter;
+  platform::install(nullptr);
+  return w;
+}
+
+class CardAtRate : public testing::TestWithParam<RateCase> {};
+
+// At every rate the card draws, after a present at display time t since its first picture, the
+// frame of t (one every 1/60 s; within a frame, as a present scatters about its retrace), with the
+// snow where the 60 Hz card has it in that frame, and ends with frame 1920 at 32 s.
+TEST_P(CardAtRate, KeepsDisplayTimeAndEndsAt32Seconds) {
+  const RateCase& c = GetParam();
+  static const Watched reference = run_at({"60 Hz", 60.0, 0, 0, 0});
+  std::map<int, std::uint64_t> at_frame;
+  for (const Shown& p : reference.pictures) at_frame.emplace(p.frame, p.digest);
+  ASSERT_EQ(at_frame.size(), 1919u);  // frames 1 to 1919, each in a picture of its own
+
+  const Watched w = run_at(c);
+  EXPECT_EQ(w.frame_counter, 1920);
+  EXPECT_NEAR(static_cast<double>(w.end_at_us), 32e6, 50000) << "frame 1920 drawn " << w.end_at_us << " us in";
+  int last_frame_seen = 0, off_time = 0, unlike = 0;
+  for (std::size_t i = 0; i < w.pictures.size(); ++i) {
+    const Shown& p = w.pictures[i];
+    const double display_frame = 1.0 + static_cast<double>(p.drawn_at_us) * 60.0 / 1e6;
+    if (std::abs(p.frame - display_frame) >= 1.0 && off_time++ == 0) {
+      ADD_FAILURE() << "picture " << i << " drawn at " << p.drawn_at_us << " us shows frame " << p.frame;
+    }
+    EXPECT_GE(p.frame, last_frame_seen) << "picture " << i;
+    last_frame_seen = p.frame;
+    const auto want = at_frame.find(p.frame);
+    if ((want == at_frame.end() || want->second != p.digest) && unlike++ == 0) {
+      ADD_FAILURE() << "picture " << i << " of frame " << p.frame << " is not the 60 Hz card's";
+    }
+  }
+  EXPECT_EQ(off_time, 0);
+  EXPECT_EQ(unlike, 0);
+  // Every sixth of a second a present of every exact rate falls on the same moment: the picture
+  // drawn then is the same frame at each, ten frames a sixth.
+  if (c.jitter_us == 0 && c.late_every == 0) {
+    const auto per_sixth = static_cast<std::size_t>(c.hz / 6);
+    for (std::size_t k = 0; k * per_sixth < w.pictures.size(); ++k) {
+      SCOPED_TRACE(testing::Message() << k << " sixths of a second in");
+      EXPECT_EQ(w.pictures[k * per_sixth].frame, static_cast<int>(10 * k) + 1);
+    }
+  }
+  // A steady 60 Hz display, jittery or not, shows every frame once, in order.
+  if (c.hz == 60.0 && c.late_every == 0) {
+    for (std::size_t i = 0; i < w.pictures.size(); ++i) {
+      if (w.pictures[i].frame != static_cast<int>(i) + 1) {
+        ADD_FAILURE() << "picture " << i << " shows frame " << w.pictures[i].frame;
+        break;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, CardAtRate,
+                         testing::Values(RateCase{"Hz30", 30.0, 0, 0, 0}, RateCase{"Hz60", 60.0, 0, 0, 0},
+                                         RateCase{"Hz120", 120.0, 0, 0, 0}, RateCase{"Hz144", 144.0, 0, 0, 0},
+                                         RateCase{"Hz240", 240.0, 0, 0, 0},
+                                         // Presents up to 3 ms off their retraces, and 1.5 ms at 144 Hz.
+                                         RateCase{"Hz60_jittery", 60.0, 3000, 0, 0},
+                                         RateCase{"Hz144_jittery", 144.0, 1500, 0, 0},
+                                         // And a picture 40 ms late every 97 passes.
+                                         RateCase{"Hz60_jittery_late", 60.0, 3000, 97, 40}),
+                         [](const testing::TestParamInfo<RateCase>& info) { return std::string(info.param.name); });
 
 TEST(GreetingWord, OddRowsShowHappyOtherRowsHolidays) {
   struct Case {
@@ -314,7 +447,7 @@ TEST_F(CardRun, InactiveScreenPresentsNothingWhileThePassesGoOn) {
   // pass.
   EXPECT_EQ(side.clears, 2 + 1920 - 300);
   // No refresh is waited for while inactive.
-  EXPECT_EQ(side.clock_us, (1920LL - 300) * (1000000 / 60));
+  EXPECT_EQ(side.clock_us, refreshes(1920 - 300));
 }
 
 // The system takes the render device away at the 300th dispatch and, unless `given_back_at` is 0,
@@ -355,7 +488,7 @@ TEST_F(CardRun, DeviceTakenAwayAndGivenBackShowsEveryPictureAgain) {
   EXPECT_EQ(side.device_resets, 1);
   // Taken away, the screen waits 32 ms for the device, then goes inactive until it is given back.
   EXPECT_EQ(side.present_count, 1920 - 300);
-  EXPECT_EQ(side.clock_us, (1920LL - 300) * (1000000 / 60) + 32000);
+  EXPECT_EQ(side.clock_us, refreshes(1920 - 300) + 32000);
   // The new device holds every picture again, pixel for pixel.
   ASSERT_FALSE(t.before.empty());
   ASSERT_EQ(t.after.size(), t.before.size());
@@ -386,7 +519,7 @@ TEST_F(CardRun, DeviceNeverGivenBackLeavesTheCardInactiveToItsEnd) {
   EXPECT_EQ(card_state().frame_counter, 1920);
   EXPECT_EQ(side.device_resets, 0);
   EXPECT_EQ(side.present_count, 299);
-  EXPECT_EQ(side.clock_us, 299LL * (1000000 / 60) + 32000);
+  EXPECT_EQ(side.clock_us, refreshes(299) + 32000);
 }
 
 TEST_F(CardRun, EscapeIsNotSeenWithoutKeyboardFocus) {

@@ -1,6 +1,7 @@
 /* Preloaded into the card under an Xvfb test: after every SDL_RenderPresent it adds one line to the
- * file named by PRESENT_TRACE, so that a test script waits for the first picture, or for a number
- * of frames, instead of a fixed time. Without PRESENT_TRACE it only presents.
+ * file named by PRESENT_TRACE, the system's monotonic time in microseconds, so that a test script
+ * waits for the first picture, or for a number of frames, instead of a fixed time, and can tell how
+ * long the pictures took. Without PRESENT_TRACE it only presents.
  * With PRESENT_HOLD=<n> as well, the card stops itself (SIGSTOP) when it comes to present the
  * picture after the n-th, before that present: the screen keeps picture n (its requests went out
  * to the X server with the event pump of the next pass) until the test sends SIGCONT.
@@ -9,7 +10,9 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
 void SDL_RenderPresent(void* renderer) {
@@ -28,5 +31,11 @@ void SDL_RenderPresent(void* renderer) {
     const char* path = getenv("PRESENT_TRACE");
     trace = path ? open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644) : -1;
   }
-  if (trace >= 0 && write(trace, "p\n", 2) != 2) trace = -1;
+  if (trace >= 0) {
+    struct timespec now;
+    char line[32];
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int length = snprintf(line, sizeof line, "%lld\n", (long long)now.tv_sec * 1000000 + now.tv_nsec / 1000);
+    if (length <= 0 || write(trace, line, (size_t)length) != length) trace = -1;
+  }
 }

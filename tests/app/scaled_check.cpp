@@ -11,11 +11,15 @@
 //   the card's first picture, the background alone: nothing is left out, and there is no banner.
 // - word: the greeting word's sprite as the card makes it at 96 dpi (the face the page carries):
 //   every column and row it inks solidly has pure word colour within its stretch of the shot, with
-//   three card pixels of slack each way (each glyph's advance is rounded to whole pixels at either
+//   three card pixels of slack each way, and none of its solid pixels lies in the banner's box (a
+//   card pixel around it), where the banner would cover it (each glyph's advance is rounded to whole pixels at either
 //   em, which moves the later glyphs of the larger one: by up to 2.7 card pixels, measured by the
 //   sprites' own test).
 // - snow: two shots some frames apart have ink outside the picture's and the banner's device
 //   boxes, and differ there.
+// At a scale below 1 (a desktop window lower than 840 pixels: 768/840 at 1366 x 768) the
+// background was measured off by 4 at most and the banner by 8, so 8 there; and a word's thin
+// strokes keep no pure colour, so its ink is its colour's channel bright and well above the others.
 // A colour counts as equal within a tolerance per channel: the GPU's sampler weighs the texels
 // with fixed-point fractions and rounds its own way. Measured in Chromium (SwiftShader's WebGL)
 // against the pictures sampled here in doubles: at scale 2 every device pixel of the first
@@ -221,6 +225,17 @@ int word(const char* shot_file, const Card& card, bool odd) {
   // Whether the device pixels over card columns [x0, x1) and rows [y0, y1), the slack wider each
   // way, hold the word's pure colour.
   constexpr double slack = 3.0;
+  // A card pixel smaller than a device pixel (a window lower than 840) blends a thin stroke with
+  // what lies under it, so no device pixel of it keeps the pure colour: there the word's ink is a
+  // pixel whose word channel is bright and above the others by a quarter of the range at least.
+  const auto word_ink = [&](const unsigned char* px) {
+    if (k >= 1.0) return near(px, colour);
+    const int c = colour[0] > 0 ? 0 : 1;
+    for (int other = 0; other < 3; ++other) {
+      if (other != c && px[other] > px[c] - 64) return false;
+    }
+    return px[c] >= 200;
+  };
   const auto inked = [&](double x0, double x1, double y0, double y1) {
     const int left = std::max(0, static_cast<int>(std::floor((x0 - slack) * k)));
     const int right = std::min(shot.width, static_cast<int>(std::ceil((x1 + slack) * k)));
@@ -228,18 +243,16 @@ int word(const char* shot_file, const Card& card, bool odd) {
     const int bottom = std::min(shot.height, static_cast<int>(std::ceil((y1 + slack) * k)));
     for (int y = top; y < bottom; ++y)
       for (int x = left; x < right; ++x)
-        if (near(at(shot, x, y), colour)) return true;
+        if (word_ink(at(shot, x, y))) return true;
     return false;
   };
   std::vector<bool> column(static_cast<std::size_t>(s->width), false), row(static_cast<std::size_t>(s->height), false);
-  long solid = 0, solid_shown = 0;
+  long solid = 0, solid_shown = 0, under_banner = 0;
   for (int y = 0; y < s->height; ++y) {
     for (int x = 0; x < s->width; ++x) {
       const int cx = place.x + x, cy = place.y + y;
-      if (s->pixels[(y * s->width + x) * 4 + 3] != 255 ||
-          in_box(cx + 0.5, cy + 0.5, bn.x, bn.y, banner_width, banner_height, 1.0)) {
-        continue;
-      }
+      if (s->pixels[(y * s->width + x) * 4 + 3] != 255) continue;
+      if (in_box(cx + 0.5, cy + 0.5, bn.x, bn.y, banner_width, banner_height, 1.0)) ++under_banner;
       column[static_cast<std::size_t>(x)] = row[static_cast<std::size_t>(y)] = true;
       ++solid;
       const int dx = static_cast<int>((cx + 0.5) * k), dy = static_cast<int>((cy + 0.5) * k);
@@ -262,9 +275,9 @@ int word(const char* shot_file, const Card& card, bool odd) {
   const double pct = solid ? 100.0 * static_cast<double>(solid_shown) / static_cast<double>(solid) : 0;
   std::printf(
       "%s at card (%d, %d) x %g: %d of %d inked columns missing (the first %d), %d of %d rows missing; "
-      "%.1f%% of %ld solid pixels in its colour\n",
+      "%.1f%% of %ld solid pixels in its colour, %ld under the banner\n",
       odd ? "\" Happy\"" : "\"Holidays !!!\"", place.x, place.y, k, columns_missing, columns, first_missing,
-      rows_missing, rows, pct, solid);
+      rows_missing, rows, pct, solid, under_banner);
   screen_close();
   sprite_release();
   screen_window_destroy();
@@ -272,7 +285,7 @@ int word(const char* shot_file, const Card& card, bool odd) {
   platform::install(nullptr);
   // Between texel centres (a scale that is not whole) thin strokes hold few pure pixels: a quarter
   // of the solid ones tells the word from none (0% where it is not).
-  return solid > 0 && columns_missing == 0 && rows_missing == 0 && pct >= 25.0 ? 0 : 1;
+  return solid > 0 && columns_missing == 0 && rows_missing == 0 && under_banner == 0 && pct >= 25.0 ? 0 : 1;
 }
 
 int snow(const char* first_file, const char* later_file, const Card& card) {
@@ -316,7 +329,7 @@ int main(int argc, char** argv) {
   const std::string mode = argv[1];
   const auto card_from = [&](int i) {
     const Card card{std::atoi(argv[i]), std::atoi(argv[i + 1]), std::atof(argv[i + 2])};
-    tolerance = card.scale == std::floor(card.scale) ? 1 : 3;
+    tolerance = card.scale == std::floor(card.scale) ? 1 : card.scale < 1.0 ? 8 : 3;
     return card;
   };
   if (mode == "picture" && (argc == 9 || (argc == 10 && std::string(argv[9]) == "alone"))) {

@@ -2,9 +2,10 @@
 # The real card under Xvfb.
 # Usage: xvfb_card_test.sh <card binary> <banner.png> <banner_check> <present trace shim> [full]
 # Always: no display, a depth-8 server, Escape held, SIGTERM, and a screenshot with the banner in
-# place. With "full": also the whole run, which ends by itself after exactly 1920 presented
-# pictures (counted by the present-trace shim) and is paced by the display (at least 30 s at 60 Hz;
-# the frame rate itself is measured by the benchmarks, not here).
+# place. With "full": also the whole run, which ends by itself at frame 1920, 32 s of display time
+# after its first picture: its last picture (frame 1919) is presented 31.98 s after the first, by the
+# present-trace shim's times, give or take half a second, however many pictures the machine managed
+# to present (the frame rate itself is measured by the benchmarks, not here).
 set -u
 . "$(dirname "$0")/../xvfb_common.sh"
 card=$1
@@ -88,11 +89,14 @@ INNER
   bash "$xvfb_run" "-screen 0 1920x1080x24 -noreset" bash "$work/full.sh" "$card" "$work" "$xvfb_session"
   ms=$(cat "$work/full.ms")
   frames=$(grep -c '' "$work/full.trace" 2>/dev/null)
-  if [ "$(cat "$work/full.rc")" = 0 ] && [ "${frames:-0}" -eq 1920 ] && [ "$ms" -ge 30000 ] &&
+  first=$(head -n 1 "$work/full.trace" 2>/dev/null)
+  last=$(tail -n 1 "$work/full.trace" 2>/dev/null)
+  span=$(( (${last:-0} - ${first:-0}) / 1000 ))
+  if [ "$(cat "$work/full.rc")" = 0 ] && [ "${frames:-0}" -ge 2 ] && [ "$span" -ge 31483 ] && [ "$span" -le 32483 ] &&
      [ ! -s "$work/full.err" ]; then
-    pass "1920 frames presented in ${ms} ms"
+    pass "the last picture presented ${span} ms after the first (31983 expected), ${frames} pictures, ${ms} ms in all"
   else
-    fail "full run: rc=$(cat "$work/full.rc"), ${frames:-0} frames presented in ${ms} ms, stderr: $(cat "$work/full.err")"
+    fail "full run: rc=$(cat "$work/full.rc"), ${frames:-0} pictures presented over ${span} ms, ${ms} ms in all, stderr: $(cat "$work/full.err")"
   fi
 fi
 

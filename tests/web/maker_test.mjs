@@ -71,11 +71,12 @@ function typed_words(folder) {
 
 const browser = await launch_chromium(['--autoplay-policy=no-user-gesture-required']);
 
-// A fresh page of `file` alone in a folder of its own; every request but the page's fails.
-async function open_alone(file, { tap = false } = {}) {
+// A fresh page of `file` alone in a folder of its own, on a window of width x height; every
+// request but the page's fails.
+async function open_alone(file, { tap = false, width = 1366, height = 768 } = {}) {
   const url = pathToFileURL(file).href;
   const page = await browser.newPage();
-  await page.setViewport({ width: 1366, height: 768, deviceScaleFactor: 1 });
+  await page.setViewport({ width, height, deviceScaleFactor: 1 });
   const problems = [];
   page.on('console', (m) => { if (m.type() === 'error') problems.push(`console error: ${m.text()}`); });
   page.on('pageerror', (e) => problems.push(`uncaught: ${e.message}`));
@@ -336,11 +337,13 @@ async function check_preview(page, name, html) {
 }
 
 async function check_saved_page(name, file, folder, background, work, slot) {
-  const { page, problems } = await open_alone(file, { tap: true });
+  // At 1920 x 1080, where a card pixel is a CSS pixel and the native checkers read the shots as
+  // they are (a window lower than 840 lays the card out in smaller card pixels).
+  const { page, problems } = await open_alone(file, { tap: true, width: 1920, height: 1080 });
   const ready = await page.waitForFunction(() => window.snowcardPage && snowcardPage.state === 'ready',
     { timeout: 60000, polling: 50 }).then(() => true, () => false);
   if (!check(ready, `${name}, saved page alone: it opens to its prompt`)) { await page.close(); return; }
-  const size = ['1366', '768'];
+  const size = ['1920', '1080'];
   const first = path.join(work, 'first.png');
   await page.screenshot({ path: first, type: 'png' });
   const picture = run_check('background_check', [first, background, ...size, '90', 'alone']);

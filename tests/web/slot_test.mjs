@@ -41,7 +41,8 @@ check(text.length > 4000 && /^[A-Za-z0-9+/]+=*$/.test(text),
   `the filled page's slot holds base64 text (${text.length} characters)`);
 
 const browser = await launch_chromium();
-const [width, height] = [1366, 768];
+// Where a card pixel is a CSS pixel, so that the native checkers read the shots as they are.
+const [width, height] = [1920, 1080];
 try {
   for (const [i, c] of cases.entries()) {
     const own = fs.mkdtempSync(path.join(folder, `page-${i}-`));

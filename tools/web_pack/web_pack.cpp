@@ -47,7 +47,10 @@ std::string as_text(const std::vector<std::uint8_t>& bytes) { return {bytes.begi
 constexpr std::string_view loader = R"(<script>
 (function () {
   var message = document.getElementById('message');
-  function say(line) { if (message && !message.textContent) message.textContent = line; }
+  function say(line) {
+    if (window.snowcardPage && snowcardPage.say) snowcardPage.say(line);  // the card's page: its prompt gives way
+    else if (message && !message.textContent) message.textContent = line;
+  }
   if (typeof DecompressionStream !== 'function' || typeof Response !== 'function' || !window.Blob) {
     say('This card needs a newer browser: this one cannot unpack it.');
     return;
