@@ -21,9 +21,10 @@ deps_as_root() {
 
 # apt-get with the arguments given, as root and without questions. Another install holding the package manager's lock
 # (a desktop's own unattended upgrades in its first minutes, another script's install) is waited
-# for, up to deps_apt_wait seconds (default 600), with one line saying so; any other failure is
-# apt-get's own.
+# for, up to deps_apt_wait seconds (default 600, asking again every deps_apt_interval seconds), with
+# one line saying so; any other failure is apt-get's own.
 deps_apt_wait=${deps_apt_wait:-600}
+deps_apt_interval=${deps_apt_interval:-5}
 deps_apt_get() {
   local errors status waited=0 said=
   errors=$(mktemp) || return
@@ -41,8 +42,8 @@ deps_apt_get() {
       echo "apt-get: waiting for another install to release the package manager's lock (up to ${deps_apt_wait} s)" >&2
       said=1
     fi
-    sleep 5
-    waited=$((waited + 5))
+    sleep "$deps_apt_interval"
+    waited=$((waited + deps_apt_interval))
   done
   cat "$errors" >&2
   rm -f "$errors"
