@@ -7,7 +7,8 @@
 # - single-threaded builds: _7ZIP_ST in 9.22, Z7_ST from 23.01 on (both are defined);
 # - the encoder's match finder needs CpuArch.c and LzFindOpt.c in the newer version;
 # - the allocator's functions take a `const ISzAlloc*` there, a `void*` in 9.22;
-# - the type header is Types.h in 9.22, 7zTypes.h later (the runtime includes neither by name).
+# - the type header is Types.h in 9.22, 7zTypes.h later (the runtime includes neither by name);
+# - the newer encoder stores words unaligned (below).
 if(DEFINED ENV{SNOWCARD_CACHE})
   set(snowcard_cache $ENV{SNOWCARD_CACHE})
 elseif(DEFINED ENV{XDG_CACHE_HOME})
@@ -41,11 +42,18 @@ if(CMAKE_CROSSCOMPILING OR NOT LZMA_SDK_DIR STREQUAL "/usr/include/lzma")
   file(CREATE_LINK ${LZMA_SDK_DIR} ${PROJECT_BINARY_DIR}/lzma_include/lzma SYMBOLIC)
   set(lzma_include_dir ${PROJECT_BINARY_DIR}/lzma_include)
 endif()
+# The newer SDK reads and writes 32-bit words at any address on x86 (CpuArch.h's GetUi32 and
+# SetUi32, by design): UBSan's alignment check, which stops a sanitizer build's packer at its first
+# property bytes, is left out for its sources.
+set(lzma_sdk_options -w)
+if(EXISTS ${LZMA_SDK_DIR}/CpuArch.h)
+  list(APPEND lzma_sdk_options -fno-sanitize=alignment)
+endif()
 function(lzma_sdk_library name)
   list(TRANSFORM ARGN PREPEND ${LZMA_SDK_DIR}/)
   add_library(${name} STATIC ${ARGN})
   target_compile_definitions(${name} PUBLIC _7ZIP_ST Z7_ST)
-  target_compile_options(${name} PRIVATE -w)
+  target_compile_options(${name} PRIVATE ${lzma_sdk_options})
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   if(lzma_include_dir)
     target_include_directories(${name} SYSTEM PUBLIC ${lzma_include_dir})
