@@ -5,15 +5,9 @@
 # and apt-get's messages through at once.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export SNOWCARD_CACHE=$work/cache
-. "$here/../../tools/deps/common.sh"
+. "$here/deps_scratch.sh"
 deps_as_root() { "$@"; }
 deps_apt_interval=1
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # The stand-in: $work/plan holds one line per call (locked-frontend, locked-lists, missing or ok);
 # past its end every call is ok. Each call appends its DEBIAN_FRONTEND to $work/calls.
