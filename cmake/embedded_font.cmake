@@ -4,10 +4,59 @@
 # copyright file, which holds the SIL Open Font License 1.1). Library: snowcard_embedded_font,
 # built only where something links it. A cross build packs it with the native build's packer
 # (SNOWCARD_HOST_BUILD).
-set(SNOWCARD_EMBEDDED_FONT /usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf
-    CACHE FILEPATH "The font file the programs carry where the system offers no font")
-set(SNOWCARD_EMBEDDED_FONT_LICENCE /usr/share/doc/fonts-liberation2/copyright
-    CACHE FILEPATH "The carried font's licence text")
+# The face is found as the system finds it (fontconfig's fc-list), the licence as the copyright file
+# of the package that holds it (dpkg-query -S): Debian 12 has it in fonts-liberation2, Debian 13 in
+# fonts-liberation, each in a folder of its own. SNOWCARD_EMBEDDED_FONT and
+# SNOWCARD_EMBEDDED_FONT_LICENCE name other files.
+set(SNOWCARD_EMBEDDED_FONT "" CACHE FILEPATH
+    "The font file the programs carry where the system offers no font (empty: found by fontconfig)")
+set(SNOWCARD_EMBEDDED_FONT_LICENCE "" CACHE FILEPATH
+    "The carried font's licence text (empty: the copyright file of the package holding the font)")
+
+# snowcard_font_file(<variable> <fontconfig pattern> <file name> <package>): the installed file of
+# that name among the faces fontconfig lists for the pattern; a configure error naming the package
+# otherwise.
+function(snowcard_font_file variable pattern file_name package)
+  find_program(SNOWCARD_FC_LIST fc-list NO_CMAKE_FIND_ROOT_PATH)
+  if(NOT SNOWCARD_FC_LIST)
+    message(FATAL_ERROR "fc-list not found: install fontconfig (tools/setup.sh)")
+  endif()
+  execute_process(COMMAND ${SNOWCARD_FC_LIST} --format "%{file}\n" "${pattern}" OUTPUT_VARIABLE listed
+                  RESULT_VARIABLE status)
+  string(REPLACE "\n" ";" listed "${listed}")
+  list(SORT listed)
+  foreach(file IN LISTS listed)
+    get_filename_component(name "${file}" NAME)
+    if(name STREQUAL file_name AND EXISTS "${file}")
+      set(${variable} "${file}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "${file_name} (${pattern}): fontconfig lists no such face: install ${package} "
+                      "(tools/setup.sh)")
+endfunction()
+
+# What is found is set as a plain variable of the same name, which the rest of the build reads.
+if(NOT SNOWCARD_EMBEDDED_FONT)
+  snowcard_font_file(SNOWCARD_EMBEDDED_FONT "Liberation Serif:style=Regular" LiberationSerif-Regular.ttf
+                     fonts-liberation2)
+endif()
+if(NOT SNOWCARD_EMBEDDED_FONT_LICENCE)
+  # The package that holds the face (the file itself, or what its link points to).
+  get_filename_component(real_font ${SNOWCARD_EMBEDDED_FONT} REALPATH)
+  execute_process(COMMAND dpkg-query -S ${real_font} OUTPUT_VARIABLE owner RESULT_VARIABLE status ERROR_QUIET)
+  if(NOT status EQUAL 0)
+    execute_process(COMMAND dpkg-query -S ${SNOWCARD_EMBEDDED_FONT} OUTPUT_VARIABLE owner RESULT_VARIABLE status
+                    ERROR_QUIET)
+  endif()
+  string(REGEX REPLACE ":.*" "" owner "${owner}")
+  set(licence /usr/share/doc/${owner}/copyright)
+  if(NOT status EQUAL 0 OR NOT EXISTS ${licence})
+    message(FATAL_ERROR "${SNOWCARD_EMBEDDED_FONT}: no package's copyright file found for it "
+                        "(set SNOWCARD_EMBEDDED_FONT_LICENCE to the face's licence text)")
+  endif()
+  set(SNOWCARD_EMBEDDED_FONT_LICENCE ${licence})
+endif()
 
 function(snowcard_add_embedded_font)
   if(TARGET snowcard_embedded_font)

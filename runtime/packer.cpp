@@ -19,7 +19,7 @@ using Method = int (*)(const std::uint8_t*, int, std::uint8_t*, int);
 std::map<std::uint32_t, Method> methods;
 
 // The decoder's probability tables; a refusal makes LzmaDecode fail with SZ_ERROR_MEM.
-void* unpack_allocate(void* p, size_t size) {
+void* unpack_allocate(lzma_allocator_self p, size_t size) {
   return memory_may_allocate("packer", -1, size) ? lzma_allocate(p, size) : nullptr;
 }
 ISzAlloc unpack_allocator = {unpack_allocate, lzma_free};

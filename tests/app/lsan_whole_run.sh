@@ -3,8 +3,8 @@
 # server. Usage: lsan_whole_run.sh <card binary> <suppressions> <source root> <keep-libraries shim>
 # Passes when the card exits with 0 and the report holds no direct leak and no leak allocated
 # through our own code. Blocks reported as indirect leaks without a frame of ours hang off a
-# suppressed system-library block (libdbus): they are reported apart because their parent is
-# suppressed, and libdbus, built without frame pointers, leaves their stacks unreadable.
+# suppressed system-library block (libdbus, Mesa): they are reported apart because their parent is
+# suppressed, and those libraries, built without frame pointers, leave their stacks unreadable.
 # The shim, preloaded into the card alone, keeps every library loaded to the end, so that a block a
 # library's globals still hold at exit counts as held (Mesa's llvmpipe keeps three on AVX-512
 # machines), and every stack can be read.

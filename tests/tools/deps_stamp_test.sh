@@ -6,13 +6,7 @@
 # the CMake build and for emcc's version.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export SNOWCARD_CACHE=$work/cache
-. "$here/../../tools/deps/common.sh"
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$here/deps_scratch.sh"
 
 source_version() {  # <package> <Debian version>: the unpacked source's changelog names that version
   mkdir -p "$deps_src/$1/debian"

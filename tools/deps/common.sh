@@ -19,6 +19,37 @@ deps_as_root() {
   fi
 }
 
+# apt-get with the arguments given, as root and without questions. Another install holding the package manager's lock
+# (a desktop's own unattended upgrades in its first minutes, another script's install) is waited
+# for, up to deps_apt_wait seconds (default 600, asking again every deps_apt_interval seconds), with
+# one line saying so; any other failure is apt-get's own.
+deps_apt_wait=${deps_apt_wait:-600}
+deps_apt_interval=${deps_apt_interval:-5}
+deps_apt_get() {
+  local errors status waited=0 said=
+  errors=$(mktemp) || return
+  while :; do
+    status=0
+    deps_as_root env DEBIAN_FRONTEND=noninteractive apt-get "$@" 2>"$errors" || status=$?
+    if [ $status -eq 0 ] || ! grep -qE 'Could not get lock|Unable to acquire the dpkg frontend lock|Unable to lock' "$errors"; then
+      break
+    fi
+    if [ "$waited" -ge "$deps_apt_wait" ]; then
+      echo "apt-get: the package manager's lock is still held after ${waited} s; giving up" >&2
+      break
+    fi
+    if [ -z "$said" ]; then
+      echo "apt-get: waiting for another install to release the package manager's lock (up to ${deps_apt_wait} s)" >&2
+      said=1
+    fi
+    sleep "$deps_apt_interval"
+    waited=$((waited + deps_apt_interval))
+  done
+  cat "$errors" >&2
+  rm -f "$errors"
+  return $status
+}
+
 # Installs the Debian packages named, those that are missing only.
 deps_install() {
   local missing=() p
@@ -27,8 +58,8 @@ deps_install() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "cross_deps: installing ${missing[*]}"
-  deps_as_root apt-get update -qq
-  deps_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  deps_apt_get update -qq
+  deps_apt_get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
 # `apt-get source` needs deb-src entries: our own sources file mirrors the system's deb entries
@@ -104,7 +135,7 @@ deps_deb_src_write() {
 }
 
 deps_apt_update() {
-  deps_as_root apt-get update -qq
+  deps_apt_get update -qq
 }
 
 # Makes sure that `apt-get source` finds Debian's sources: writes our deb-src entries under
