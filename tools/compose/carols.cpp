@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "instruments.h"
 #include "score.h"
@@ -25,7 +26,8 @@ class Song {
  public:
   Song(std::string title, int speed, int tempo) : speed_(speed), tempo_(tempo) {
     m_.title = std::move(title);
-    m_.samples = {instrument_lead(), instrument_bass(), instrument_celesta(), instrument_kick(), instrument_sleigh_bells()};
+    m_.samples = {instrument_lead(), instrument_bass(), instrument_celesta(), instrument_kick(),
+                  instrument_sleigh_bells()};
     m_.samples[kSampleBass - 1].volume = level::kBass;
     m_.samples[kSampleKick - 1].volume = level::kDrumsLight.kick;
   }
@@ -75,151 +77,159 @@ class Song {
   int speed_, tempo_;
 };
 
-// The bar an upbeat tune starts with: the chord sounding, then the upbeat.
-void opening_bar(Song& song, Meter meter, const char* upbeat, const char* chord, int low) {
-  const Section s = parse_section(meter, upbeat, chord);
+// How one time through a tune is played. Held bass notes (and kicks, and the ripple's accents)
+// come every `held` rows: a half note in 4/4, a bar in 3/4, a dotted quarter in 6/8.
+struct Style {
+  bool strong;                                       // the lead a little louder than the first time
+  bool bounce;                                       // bass on every beat, short, instead of held notes
+  enum { kRipple, kSing, kSingOverRipple } celesta;  // rippling above, singing under, or both
+  enum { kNone, kLight, kBusy } drums;
+};
+constexpr Style kFirst{false, false, Style::kRipple, Style::kNone},
+    kFirstBells{false, false, Style::kRipple, Style::kLight},
+    kSinging{true, false, Style::kSingOverRipple, Style::kNone}, kBouncing{true, true, Style::kSing, Style::kBusy},
+    kBouncingRipple{true, true, Style::kRipple, Style::kLight};
+
+void play(Song& song, const Section& s, const Style& style, int held, int ripple_low) {
   Writer w = song.add(s);
-  write_lead(w, s, level::kLead);
-  write_bass(w, s, meter.bar, meter.bar - 1, 3, level::kBass);
-  write_celesta_arpeggio(w, s, low, meter.bar, level::kArpeggioAccent, level::kArpeggio);
+  write_lead(w, s, style.strong ? level::kLeadStrong : level::kLead);
+  if (style.bounce)
+    write_bass(w, s, s.meter.beat, 2, 2, level::kBassBounce);
+  else
+    write_bass(w, s, held, held - 1, 3, level::kBass);
+  if (style.celesta == Style::kRipple)
+    write_celesta_arpeggio(w, s, ripple_low, held, level::kArpeggioAccent, level::kArpeggio);
+  if (style.celesta != Style::kRipple) write_celesta_harmony(w, s, 60, level::kHarmony);
+  // Under the singing the ripple goes on softly in the drums' channel.
+  if (style.celesta == Style::kSingOverRipple)
+    write_celesta_arpeggio(w, s, ripple_low, held, level::kArpeggio, level::kArpeggioUnder, kDrums);
+  else if (style.drums != Style::kNone)
+    write_drums(w, s, held, style.drums == Style::kBusy,
+                style.drums == Style::kBusy ? level::kDrumsBusy : level::kDrumsLight);
+}
+
+// A tune and how it is played: its melody but the last bar, which is `again` before another time
+// through (ending on the next upbeat) and `last` the last time; an upbeat tune opens with a bar of
+// its chord and the upbeat.
+struct Score {
+  const char* title;
+  Meter meter;
+  int speed, tempo;
+  const char* upbeat;  // the opening bar, or nullptr
+  std::string melody;
+  const char* again;
+  const char* last;
+  const char* chords;
+  int held, ripple_low;
+  std::vector<Style> times;
+};
+
+Module arrange(const Score& score) {
+  Song song(score.title, score.speed, score.tempo);
+  if (score.upbeat) play(song, parse_section(score.meter, score.upbeat, "F"), kFirst, score.held, score.ripple_low);
+  const Section again = parse_section(score.meter, score.melody + score.again, score.chords);
+  const Section last = parse_section(score.meter, score.melody + score.last, score.chords);
+  for (std::size_t time = 0; time < score.times.size(); ++time)
+    play(song, time + 1 < score.times.size() ? again : last, score.times[time], score.held, score.ripple_low);
+  return song.finish();
 }
 
 }  // namespace
 
-Module silent_night() {
-  // Key of C; a dotted quarter (6 rows) lasts 1.07 s at speed 6, tempo 84.
-  const std::string melody =
-      "G4/3 A4/1 G4/2 E4/6 | G4/3 A4/1 G4/2 E4/6 | D5/4 D5/2 B4/6 | C5/4 C5/2 G4/6 | "
-      "A4/4 A4/2 C5/3 B4/1 A4/2 | G4/3 A4/1 G4/2 E4/6 | A4/4 A4/2 C5/3 B4/1 A4/2 | G4/3 A4/1 G4/2 E4/6 | "
-      "D5/4 D5/2 F5/3 D5/1 B4/2 | C5/6 E5/6 | C5/3 G4/1 E4/2 G4/3 F4/1 D4/2 | C4/12";
-  const Section verse = parse_section(kSixEight, melody, "C C G7 C  F C F C  G7 C C,G7 C");
-  Song song("Silent Night", 6, 84);
-  for (int time = 0; time < 3; ++time) {
-    Writer w = song.add(verse);
-    write_lead(w, verse, time == 0 ? level::kLead : level::kLeadStrong);
-    // Bass in dotted quarters, the celesta rippling above; from the second verse on it also sings
-    // under the tune.
-    write_bass(w, verse, 6, 5, 3, level::kBass);
-    write_celesta_arpeggio(w, verse, 79, 6, level::kArpeggioAccent, time == 0 ? level::kArpeggio : level::kArpeggioUnder);
-    if (time > 0) write_celesta_harmony(w, verse, 60, level::kHarmony, kDrums);
-  }
-  return song.finish();
-}
-
-Module deck_the_halls() {
-  // Key of F; a quarter note lasts 500 ms at speed 5, tempo 100.
-  const std::string deck = "C5/6 Bb4/2 A4/4 G4/4 | F4/4 G4/4 A4/4 F4/4 | G4/2 A4/2 Bb4/2 G4/2 A4/6 G4/2 | F4/4 E4/4 F4/8 | ";
-  const std::string melody = deck + deck +
-                             "G4/6 A4/2 Bb4/4 G4/4 | A4/6 Bb4/2 C5/4 G4/4 | A4/2 B4/2 C5/4 D5/2 E5/2 F5/4 | E5/4 D5/4 C5/8 | "
-                             "C5/6 Bb4/2 A4/4 G4/4 | F4/4 G4/4 A4/4 F4/4 | D5/2 D5/2 D5/2 D5/2 C5/6 Bb4/2 | A4/4 G4/4 F4/8";
-  const Section s = parse_section(kFourFour, melody,
-                                  "F F C7,F C7,F  F F C7,F C7,F  C7 F,C Dm,G7 C,C7  F F Bb,F C7,F");
-  Song song("Deck the Halls", 5, 100);
-  Writer first = song.add(s);
-  write_lead(first, s, level::kLead);
-  write_bass(first, s, 8, 7, 3, level::kBass);
-  write_celesta_arpeggio(first, s, 77, 8, level::kArpeggioAccent, level::kArpeggio);
-  write_drums(first, s, 8, false, level::kDrumsLight);
-  Writer second = song.add(s);
-  write_lead(second, s, level::kLeadStrong);
-  write_bass(second, s, 4, 2, 2, level::kBassBounce);
-  write_celesta_harmony(second, s, 60, level::kHarmony);
-  write_drums(second, s, 8, true, level::kDrumsBusy);
-  return song.finish();
-}
-
-Module o_christmas_tree() {
-  // Key of F; a quarter note lasts 600 ms at speed 6, tempo 100.
-  const std::string body =
-      "F4/3 F4/1 F4/6 G4/2 | A4/3 A4/1 A4/6 A4/2 | G4/2 A4/2 Bb4/4 E4/4 | G4/4 F4/4 C5/4 | "
-      "C5/2 A4/2 D5/6 C5/2 | C5/2 Bb4/2 Bb4/6 Bb4/2 | Bb4/2 G4/2 C5/6 Bb4/2 | Bb4/4 A4/4 C4/4 | "
-      "F4/3 F4/1 F4/6 G4/2 | A4/3 A4/1 A4/6 A4/2 | G4/2 A4/2 Bb4/4 E4/4 | ";
-  const std::string chords = "F F C7 C7,F,F  F,Bb,F C7 C7 C7,F,F  F F C7 C7,F,F";
-  const Section again = parse_section(kThreeFour, body + "G4/4 F4/4 C4/4", chords);
-  const Section last = parse_section(kThreeFour, body + "G4/4 F4/8", chords);
-  Song song("O Christmas Tree", 6, 100);
-  opening_bar(song, kThreeFour, "r/8 C4/4", "F", 77);
-  // First the celesta rippling above; then singing under the tune with the ripple softer below
-  // it; last with a soft kick on the downbeat and bells on the other beats.
-  Writer first = song.add(again);
-  write_lead(first, again, level::kLead);
-  write_bass(first, again, 12, 11, 3, level::kBass);
-  write_celesta_arpeggio(first, again, 77, 12, level::kArpeggioAccent, level::kArpeggio);
-  Writer second = song.add(again);
-  write_lead(second, again, level::kLeadStrong);
-  write_bass(second, again, 12, 11, 3, level::kBass);
-  write_celesta_harmony(second, again, 60, level::kHarmony);
-  write_celesta_arpeggio(second, again, 77, 12, level::kArpeggio, level::kArpeggioUnder, kDrums);
-  Writer third = song.add(last);
-  write_lead(third, last, level::kLeadStrong);
-  write_bass(third, last, 4, 2, 2, level::kBassBounce);
-  write_celesta_arpeggio(third, last, 77, 12, level::kArpeggioAccent, level::kArpeggio);
-  write_drums(third, last, 12, false, level::kDrumsLight);
-  return song.finish();
-}
-
-Module we_wish_you() {
-  // Key of F; a quarter note lasts 455 ms at speed 5, tempo 110.
-  const std::string verse =
-      "F4/4 F4/2 G4/2 F4/2 E4/2 | D4/4 D4/4 D4/4 | G4/4 G4/2 A4/2 G4/2 F4/2 | E4/4 C4/4 C4/4 | "
-      "A4/4 A4/2 Bb4/2 A4/2 G4/2 | F4/4 D4/4 C4/2 C4/2 | D4/4 G4/4 E4/4 | F4/8 C4/4 | ";
-  const std::string chorus =
-      "F4/4 F4/4 F4/4 | E4/8 E4/4 | F4/4 E4/4 D4/4 | C4/8 G4/4 | "
-      "A4/4 G4/4 F4/4 | C5/4 C4/4 C4/2 C4/2 | D4/4 G4/4 E4/4 | ";
-  const std::string chords = "F Bb G7 C7 A7 Dm Bb,C7,C7 F  F C7 Dm C F F Bb,C7,C7 F";
-  const Section again = parse_section(kThreeFour, verse + chorus + "F4/8 C4/4", chords);
-  const Section last = parse_section(kThreeFour, verse + chorus + "F4/12", chords);
-  Song song("We Wish You a Merry", 5, 110);
-  opening_bar(song, kThreeFour, "r/8 C4/4", "F", 77);
-  for (int time = 0; time < 3; ++time) {
-    const Section& s = time < 2 ? again : last;
-    Writer w = song.add(s);
-    write_lead(w, s, time == 0 ? level::kLead : level::kLeadStrong);
-    if (time == 1) {
-      // The middle time: bass on every beat, the celesta under the tune, bells between the beats.
-      write_bass(w, s, 4, 2, 2, level::kBassBounce);
-      write_celesta_harmony(w, s, 60, level::kHarmony);
-      write_drums(w, s, 12, true, level::kDrumsBusy);
-    } else {
-      write_bass(w, s, 12, 11, 3, level::kBass);
-      write_celesta_arpeggio(w, s, 77, 12, level::kArpeggioAccent, level::kArpeggio);
-      write_drums(w, s, 12, false, level::kDrumsLight);
-    }
-  }
-  return song.finish();
-}
-
-Module auld_lang_syne() {
-  // Key of F; a quarter note lasts 625 ms at speed 6, tempo 96.
-  const std::string body =
-      "F4/6 F4/2 F4/4 A4/4 | G4/6 F4/2 G4/4 A4/4 | F4/6 F4/2 A4/4 C5/4 | D5/12 D5/4 | "
-      "C5/6 A4/2 A4/4 F4/4 | G4/6 F4/2 G4/4 A4/4 | F4/6 D4/2 D4/4 C4/4 | F4/12 D5/4 | "
-      "C5/6 A4/2 A4/4 F4/4 | G4/6 F4/2 G4/4 D5/4 | C5/6 A4/2 A4/4 C5/4 | D5/12 D5/4 | "
-      "C5/6 A4/2 A4/4 F4/4 | G4/6 F4/2 G4/4 A4/4 | F4/6 D4/2 D4/4 C4/4 | ";
-  const std::string chords = "F C7 F,F7 Bb  F C7 Bb,C7 F  F C7 F,F7 Bb  F C7 Bb,C7 F";
-  const Section again = parse_section(kFourFour, body + "F4/12 C4/4", chords);
-  const Section last = parse_section(kFourFour, body + "F4/16", chords);
-  Song song("Auld Lang Syne", 6, 96);
-  opening_bar(song, kFourFour, "r/12 C4/4", "F", 77);
-  // First the celesta rippling above; then it sings under the tune, the ripple softer below it.
-  Writer first = song.add(again);
-  write_lead(first, again, level::kLead);
-  write_bass(first, again, 8, 7, 3, level::kBass);
-  write_celesta_arpeggio(first, again, 77, 8, level::kArpeggioAccent, level::kArpeggio);
-  Writer second = song.add(last);
-  write_lead(second, last, level::kLeadStrong);
-  write_bass(second, last, 8, 7, 3, level::kBass);
-  write_celesta_harmony(second, last, 60, level::kHarmony);
-  write_celesta_arpeggio(second, last, 77, 8, level::kArpeggio, level::kArpeggioUnder, kDrums);
-  return song.finish();
-}
-
-const std::vector<ShelfTune>& shelf_tunes() {
-  static const std::vector<ShelfTune> tunes = {{"silent_night.mod", silent_night},
-                                               {"deck_the_halls.mod", deck_the_halls},
-                                               {"o_christmas_tree.mod", o_christmas_tree},
-                                               {"we_wish_you.mod", we_wish_you},
-                                               {"auld_lang_syne.mod", auld_lang_syne}};
+std::vector<ShelfTune> shelf_tunes() {
+  const std::string deck =
+      "C5/6 Bb4/2 A4/4 G4/4 | F4/4 G4/4 A4/4 F4/4 | G4/2 A4/2 Bb4/2 G4/2 A4/6 G4/2 | F4/4 E4/4 F4/8 | ";
+  const std::pair<const char*, Score> scores[] = {
+      // Key of C; a dotted quarter (6 rows) lasts 1.07 s. Bass in dotted quarters, the celesta
+      // rippling above; from the second verse on it also sings under the tune.
+      {"silent_night.mod",
+       {.title = "Silent Night",
+        .meter = kSixEight,
+        .speed = 6,
+        .tempo = 84,
+        .upbeat = nullptr,
+        .melody = "G4/3 A4/1 G4/2 E4/6 | G4/3 A4/1 G4/2 E4/6 | D5/4 D5/2 B4/6 | C5/4 C5/2 G4/6 | "
+                  "A4/4 A4/2 C5/3 B4/1 A4/2 | G4/3 A4/1 G4/2 E4/6 | A4/4 A4/2 C5/3 B4/1 A4/2 | G4/3 A4/1 G4/2 E4/6 | "
+                  "D5/4 D5/2 F5/3 D5/1 B4/2 | C5/6 E5/6 | C5/3 G4/1 E4/2 G4/3 F4/1 D4/2 | ",
+        .again = "C4/12",
+        .last = "C4/12",
+        .chords = "C C G7 C  F C F C  G7 C C,G7 C",
+        .held = 6,
+        .ripple_low = 79,
+        .times = {kFirst, kSinging, kSinging}}},
+      // Key of F; a quarter note lasts 500 ms. First with light bells, then bouncing with the
+      // celesta under the tune.
+      {"deck_the_halls.mod",
+       {.title = "Deck the Halls",
+        .meter = kFourFour,
+        .speed = 5,
+        .tempo = 100,
+        .upbeat = nullptr,
+        .melody = deck + deck +
+                  "G4/6 A4/2 Bb4/4 G4/4 | A4/6 Bb4/2 C5/4 G4/4 | A4/2 B4/2 C5/4 D5/2 E5/2 F5/4 | E5/4 D5/4 C5/8 | "
+                  "C5/6 Bb4/2 A4/4 G4/4 | F4/4 G4/4 A4/4 F4/4 | D5/2 D5/2 D5/2 D5/2 C5/6 Bb4/2 | ",
+        .again = "A4/4 G4/4 F4/8",
+        .last = "A4/4 G4/4 F4/8",
+        .chords = "F F C7,F C7,F  F F C7,F C7,F  C7 F,C Dm,G7 C,C7  F F Bb,F C7,F",
+        .held = 8,
+        .ripple_low = 77,
+        .times = {kFirstBells, kBouncing}}},
+      // Key of F; a quarter note lasts 600 ms. The celesta rippling above; then singing under the
+      // tune; last the bass on every beat, a soft kick on the downbeat and bells on the other beats.
+      {"o_christmas_tree.mod",
+       {.title = "O Christmas Tree",
+        .meter = kThreeFour,
+        .speed = 6,
+        .tempo = 100,
+        .upbeat = "r/8 C4/4",
+        .melody = "F4/3 F4/1 F4/6 G4/2 | A4/3 A4/1 A4/6 A4/2 | G4/2 A4/2 Bb4/4 E4/4 | G4/4 F4/4 C5/4 | "
+                  "C5/2 A4/2 D5/6 C5/2 | C5/2 Bb4/2 Bb4/6 Bb4/2 | Bb4/2 G4/2 C5/6 Bb4/2 | Bb4/4 A4/4 C4/4 | "
+                  "F4/3 F4/1 F4/6 G4/2 | A4/3 A4/1 A4/6 A4/2 | G4/2 A4/2 Bb4/4 E4/4 | ",
+        .again = "G4/4 F4/4 C4/4",
+        .last = "G4/4 F4/8",
+        .chords = "F F C7 C7,F,F  F,Bb,F C7 C7 C7,F,F  F F C7 C7,F,F",
+        .held = 12,
+        .ripple_low = 77,
+        .times = {kFirst, kSinging, kBouncingRipple}}},
+      // Key of F; a quarter note lasts 455 ms. The middle time: bass on every beat, the celesta
+      // under the tune, bells between the beats.
+      {"we_wish_you.mod",
+       {.title = "We Wish You a Merry",
+        .meter = kThreeFour,
+        .speed = 5,
+        .tempo = 110,
+        .upbeat = "r/8 C4/4",
+        .melody = "F4/4 F4/2 G4/2 F4/2 E4/2 | D4/4 D4/4 D4/4 | G4/4 G4/2 A4/2 G4/2 F4/2 | E4/4 C4/4 C4/4 | "
+                  "A4/4 A4/2 Bb4/2 A4/2 G4/2 | F4/4 D4/4 C4/2 C4/2 | D4/4 G4/4 E4/4 | F4/8 C4/4 | "
+                  "F4/4 F4/4 F4/4 | E4/8 E4/4 | F4/4 E4/4 D4/4 | C4/8 G4/4 | "
+                  "A4/4 G4/4 F4/4 | C5/4 C4/4 C4/2 C4/2 | D4/4 G4/4 E4/4 | ",
+        .again = "F4/8 C4/4",
+        .last = "F4/12",
+        .chords = "F Bb G7 C7 A7 Dm Bb,C7,C7 F  F C7 Dm C F F Bb,C7,C7 F",
+        .held = 12,
+        .ripple_low = 77,
+        .times = {kFirstBells, kBouncing, kFirstBells}}},
+      // Key of F; a quarter note lasts 625 ms. The celesta rippling above; then it sings under the
+      // tune, the ripple softer below it.
+      {"auld_lang_syne.mod",
+       {.title = "Auld Lang Syne",
+        .meter = kFourFour,
+        .speed = 6,
+        .tempo = 96,
+        .upbeat = "r/12 C4/4",
+        .melody = "F4/6 F4/2 F4/4 A4/4 | G4/6 F4/2 G4/4 A4/4 | F4/6 F4/2 A4/4 C5/4 | D5/12 D5/4 | "
+                  "C5/6 A4/2 A4/4 F4/4 | G4/6 F4/2 G4/4 A4/4 | F4/6 D4/2 D4/4 C4/4 | F4/12 D5/4 | "
+                  "C5/6 A4/2 A4/4 F4/4 | G4/6 F4/2 G4/4 D5/4 | C5/6 A4/2 A4/4 C5/4 | D5/12 D5/4 | "
+                  "C5/6 A4/2 A4/4 F4/4 | G4/6 F4/2 G4/4 A4/4 | F4/6 D4/2 D4/4 C4/4 | ",
+        .again = "F4/12 C4/4",
+        .last = "F4/16",
+        .chords = "F C7 F,F7 Bb  F C7 Bb,C7 F  F C7 F,F7 Bb  F C7 Bb,C7 F",
+        .held = 8,
+        .ripple_low = 77,
+        .times = {kFirst, kSinging}}},
+  };
+  std::vector<ShelfTune> tunes;
+  for (const auto& [file, score] : scores) tunes.push_back({file, arrange(score)});
   return tunes;
 }
 

@@ -9,23 +9,16 @@
 
 namespace compose {
 
-// "Silent Night" (Franz Xaver Gruber, 1818): three verses in 6/8, celesta and bass, about 77 s.
-Module silent_night();
-// "Deck the Halls" (Welsh, 18th century): twice through in 4/4 with sleigh bells, about 64 s.
-Module deck_the_halls();
-// "O Christmas Tree" (German folk tune, 1824 words): three times through in 3/4, about 67 s.
-Module o_christmas_tree();
-// "We Wish You a Merry Christmas" (English West Country): three times through in 3/4, about 67 s.
-Module we_wish_you();
-// "Auld Lang Syne" (Scottish, Burns 1788): twice through in 4/4, slow, about 82 s.
-Module auld_lang_syne();
-
 struct ShelfTune {
   std::string file;  // the module's file name under tunes/
-  Module (*make)();
+  Module module;
 };
 
-// The shelf's tunes in the order the maker offers them after the carol.
-const std::vector<ShelfTune>& shelf_tunes();
+// The shelf's tunes in the order the maker offers them after the carol: "Silent Night" (Franz
+// Xaver Gruber, 1818; three verses in 6/8, about 77 s), "Deck the Halls" (Welsh, 18th century;
+// twice through with sleigh bells, 64 s), "O Christmas Tree" (German folk tune; three times in
+// 3/4, 66 s), "We Wish You a Merry Christmas" (English West Country; three times in 3/4, 66 s) and
+// "Auld Lang Syne" (Scottish, printed with Burns's words in 1788; twice, slow, 82 s).
+std::vector<ShelfTune> shelf_tunes();
 
 }  // namespace compose

@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
   try {
     const std::filesystem::path folder = argv[1];
     write_module(folder / "common" / "music.mod", compose::jingle_bells());
-    for (const compose::ShelfTune& tune : compose::shelf_tunes()) write_module(folder / "tunes" / tune.file, tune.make());
+    for (const compose::ShelfTune& tune : compose::shelf_tunes())
+      write_module(folder / "tunes" / tune.file, tune.module);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "compose: %s\n", e.what());
     return 1;

@@ -53,11 +53,16 @@ Chord parse_chord(std::string_view s, int start, int length) {
   std::size_t used = 0;
   Chord c{parse_pitch_class(s, used), {}, start, length};
   const std::string_view quality = s.substr(used);
-  if (quality.empty()) c.intervals = {0, 4, 7};
-  else if (quality == "m") c.intervals = {0, 3, 7};
-  else if (quality == "7") c.intervals = {0, 4, 7, 10};
-  else if (quality == "m7") c.intervals = {0, 3, 7, 10};
-  else throw std::logic_error("unknown chord " + std::string(s));
+  if (quality.empty())
+    c.intervals = {0, 4, 7};
+  else if (quality == "m")
+    c.intervals = {0, 3, 7};
+  else if (quality == "7")
+    c.intervals = {0, 4, 7, 10};
+  else if (quality == "m7")
+    c.intervals = {0, 3, 7, 10};
+  else
+    throw std::logic_error("unknown chord " + std::string(s));
   return c;
 }
 
@@ -72,7 +77,8 @@ std::vector<Chord> parse_chords(std::string_view text, int bar) {
     for (std::string part; std::getline(split, part, ',');) parts.push_back(part);
     const int parts_count = static_cast<int>(parts.size());
     if (bar % parts_count) throw std::logic_error("a bar does not split into " + token);
-    for (int i = 0; i < parts_count; ++i) chords.push_back(parse_chord(parts[i], row + i * bar / parts_count, bar / parts_count));
+    for (int i = 0; i < parts_count; ++i)
+      chords.push_back(parse_chord(parts[i], row + i * bar / parts_count, bar / parts_count));
     row += bar;
   }
   return chords;
@@ -112,7 +118,8 @@ const Chord& Section::chord_at(int row) const {
 
 Cell& Writer::at(int row, Channel ch) {
   const int song_row = first_ + row;
-  if (song_row < 0 || song_row / kRows >= static_cast<int>(patterns_.size())) throw std::logic_error("row outside the song");
+  if (song_row < 0 || song_row / kRows >= static_cast<int>(patterns_.size()))
+    throw std::logic_error("row outside the song");
   return patterns_[song_row / kRows].rows[song_row % kRows][ch];
 }
 
@@ -144,7 +151,8 @@ void write_lead(Writer& w, const Section& s, int volume) {
     if (n.length > 1) w.effect(n.start, kLead, kVolume, volume);
     // Long notes get a gentle vibrato once they have settled (speed 5, depth 2; 400 continues it).
     if (n.length >= 8)
-      for (int r = n.start + 4; r < n.start + n.length - 1; ++r) w.effect(r, kLead, kVibrato, r == n.start + 4 ? 0x52 : 0);
+      for (int r = n.start + 4; r < n.start + n.length - 1; ++r)
+        w.effect(r, kLead, kVibrato, r == n.start + 4 ? 0x52 : 0);
     // A short breath before the next note, so repeated notes are heard as such.
     if (n.length > 1) w.effect(n.start + n.length - 1, kLead, kExtended, kNoteCut | 3);
   }
