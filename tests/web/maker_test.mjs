@@ -347,7 +347,7 @@ async function check_shelf() {
       { timeout: 30000, polling: 100 }, reference.length).then(() => true, () => false);
     const [state, label, picked] = await page.evaluate((b, t) => [snowcardShelf.playing === t,
       document.querySelector(b).closest('.tune').querySelector('button').textContent,
-      document.querySelector('input[name=tune]:checked').value], button, tune);
+      (document.querySelector('input[name=tune]:checked') || {}).value], button, tune);
     const pcm = Buffer.from((await page.evaluate(() => window.heard.flat())).slice(0, reference.length));
     let differ = -1;
     for (let i = 0; i < reference.length; i++) if (pcm[i] !== reference[i]) { differ = i; break; }
