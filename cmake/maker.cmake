@@ -13,8 +13,13 @@ add_custom_command(
   VERBATIM)
 add_custom_target(snowcard_maker_shell DEPENDS ${maker_shell})
 
-add_library(snowcard_maker_program OBJECT EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/app/maker_main.cpp)
+add_library(snowcard_maker_program OBJECT EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/app/maker_main.cpp
+            ${PROJECT_SOURCE_DIR}/app/maker/tune_listen.cpp)
 target_link_libraries(snowcard_maker_program PRIVATE snowcard_embed_lib snowcard_assets snowcard_runtime)
+# The shelf of tunes and looks (app/maker/shelf.js) goes into the program's script; its tunes into
+# the memory file system under /tunes.
+set(maker_shelf ${PROJECT_SOURCE_DIR}/app/maker/shelf.js)
+file(GLOB maker_tunes ${PROJECT_SOURCE_DIR}/asset_sets/tunes/*.mod)
 
 set(maker_sets ${PROJECT_SOURCE_DIR}/asset_sets)
 foreach(variant "" _tapped)
@@ -25,13 +30,14 @@ foreach(variant "" _tapped)
                                          snowcard_assets snowcard_runtime)
   add_dependencies(${maker} ${card} snowcard_maker_shell)
   set_target_properties(${maker} PROPERTIES SUFFIX .html
-    LINK_DEPENDS "${maker_shell};${SNOWCARD_MAKER_PROGRAM};$<TARGET_FILE:${card}>")
+    LINK_DEPENDS "${maker_shell};${maker_shelf};${maker_tunes};${SNOWCARD_MAKER_PROGRAM};$<TARGET_FILE:${card}>")
   target_link_options(${maker} PRIVATE
     -sSINGLE_FILE=1 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sMINIFY_HTML=0
     -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 "-sEXPORTED_RUNTIME_METHODS=[cwrap,FS]"
     "SHELL:--embed-file ${maker_sets}/common/background.j2k@/common/background.j2k"
     "SHELL:--embed-file ${maker_sets}/common/music.mod@/common/music.mod"
     "SHELL:--embed-file ${maker_sets}/common/icon.png@/common/icon.png"
+    "SHELL:--embed-file ${maker_sets}/tunes@/tunes" "SHELL:--post-js ${maker_shelf}"
     "SHELL:--embed-file ${maker_sets}/a/flakes.png@/sets/a/flakes.png" "SHELL:--embed-file ${maker_sets}/a/banner.png@/sets/a/banner.png"
     "SHELL:--embed-file ${maker_sets}/b/flakes.png@/sets/b/flakes.png" "SHELL:--embed-file ${maker_sets}/b/banner.png@/sets/b/banner.png"
     "SHELL:--embed-file $<TARGET_FILE:${card}>@/maker/card.html"

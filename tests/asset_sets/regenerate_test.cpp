@@ -1,5 +1,5 @@
 // Each committed asset is what its tool makes: the tools run once into a fresh folder and every
-// file must hold what the committed one holds. The module is the composer's own bytes and must
+// file must hold what the committed one holds. The modules are the composer's own bytes and must
 // match byte for byte; the pictures go through libpng's and OpenJPEG's encoders, whose bytes may
 // change with a library version, so they are compared decoded: the PNG pictures pixel for pixel,
 // the lossy JPEG 2000 background to within 40 dB PSNR, room for another encoder version's rate
@@ -99,7 +99,9 @@ TEST(Regenerated, EveryToolOutputHoldsWhatTheCommittedFileHolds) {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
   for (const std::string file : {"common/background.j2k", "common/music.mod", "common/icon.png", "a/flakes.png",
-                                 "a/banner.png", "b/flakes.png", "b/banner.png"}) {
+                                 "a/banner.png", "b/flakes.png", "b/banner.png", "tunes/silent_night.mod",
+                                 "tunes/deck_the_halls.mod", "tunes/o_christmas_tree.mod", "tunes/we_wish_you.mod",
+                                 "tunes/auld_lang_syne.mod"}) {
     SCOPED_TRACE(file);
     const std::vector<std::uint8_t> made = file_read(folder / file), committed = asset_read(file);
     ASSERT_FALSE(made.empty()) << "not made";

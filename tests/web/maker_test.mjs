@@ -9,20 +9,27 @@
 //   (snowcard_program_fill): card A's with the same card in its slot and nothing else changed;
 //   with --saved DIR the program saved from all_five is written there as own-card.exe, beside
 //   card A's as snowcard-a.exe, for the Wine run;
-// - for a few of them the saved page is opened alone from file://: it opens to its prompt, then
+// - a folder for each tune of the maker's shelf (card A's look and that tune, the carol without a
+//   tune file) is made by picking the tune on the shelf (the radio buttons named "tune") instead of
+//   choosing a file, saved, and compared with the command line's card as above;
+// - for a few of them and every shelf tune the saved page is opened alone from file://: it opens to its prompt, then
 //   shows under its prompt its background alone (as the maker showed it), exact; once open it
 //   draws the folder's banner exact and the folder's word of the music's row, and its PCM is
 //   libmodplug's rendering of the folder's tune for 10 s;
 // - a broken folder gives, beside the field of the file it names, every line the command line
 //   stops with, and nothing is saved (a folder that breaks only a rule of the Linux card, which
 //   the command line's slot for a page does not ask, is made as a good one);
+// - the shelf offers at least six tunes by name, and each plays in the maker before it is chosen:
+//   the first seconds the page plays are libmodplug's rendering of it; card A and card B show as
+//   pictures of their own flakes and banner;
 // - no request leaves the pages, and no console error or uncaught exception;
 // - a call the program does not finish (a trap planted in its words' check, as a browser's
 //   WebAssembly may trap): the maker says at the top that it stopped, turns its buttons off and
 //   makes no call after it.
 // Usage: node maker_test.mjs --maker M.html --page SLOT_PAGE.html --exe A.exe --table DIR --embed snowcard_embed
 //        --fill snowcard_page_fill --program-fill snowcard_program_fill --common DIR --checks DIR
-//        --module-to-wav TOOL --work DIR [--saved DIR] [--only NAMES: folders of the table, a_trap for the trap]
+//        --module-to-wav TOOL --work DIR [--saved DIR] [--only NAMES: folders of the table, shelf_<tune> for a
+//        shelf tune, a_shelf for the shelf's listening and pictures, a_trap for the trap]
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync, spawnSync } from 'node:child_process';
@@ -122,7 +129,7 @@ async function field_lines(page) {
 // Puts a folder's files into the maker through its form; the reason when one cannot go in. The
 // flakes and banner are the folder's own files, or with `look` a or b the card's whose look the
 // folder carries; `dropped`, the picture and tune are dropped on the form instead of chosen.
-async function fill(page, folder, { look = 'own', dropped = false } = {}) {
+async function fill(page, folder, { look = 'own', dropped = false, shelf = null } = {}) {
   const words = typed_words(folder);
   if (words.why) return words.why;
   const files = fs.readdirSync(folder);
@@ -172,7 +179,15 @@ async function fill(page, folder, { look = 'own', dropped = false } = {}) {
   }
   const picture = files.find((f) => f.startsWith('picture.'));
   if (picture) await (dropped ? drop('picture-drop', picture) : choose('#picture-file', picture));
-  if (tunes.length) await (dropped ? drop('music-drop', tunes[0]) : choose('#music-file', tunes[0]));
+  // A shelf tune is picked, the carol after another tune so that picking it puts the carol back.
+  const pick = async (tune) => {
+    const before = await answers(page);
+    await page.click(`input[name=tune][value=${tune}]`);
+    await settled(page, before);
+  };
+  if (shelf === 'carol') await pick('silent_night');
+  if (shelf) await pick(shelf);
+  else if (tunes.length) await (dropped ? drop('music-drop', tunes[0]) : choose('#music-file', tunes[0]));
   return null;
 }
 
@@ -202,6 +217,10 @@ function program_holds(exe, carried, slot) {
 }
 
 const opened_alone = new Set(['all_five', 'picture_png', 'tune_mod']);
+// The shelf's tunes, as the maker names them in its radio buttons, and their modules.
+const tunes_folder = path.join(args.common, '..', 'tunes');
+const shelf = [['carol', null], ...fs.readdirSync(tunes_folder).filter((f) => f.endsWith('.mod')).sort()
+  .map((f) => [path.basename(f, '.mod'), path.join(tunes_folder, f)])];
 const carried_exe = fs.readFileSync(args.exe);
 // The table's folders, with their own flakes and banner (the picture and tune of all_five are
 // dropped on the form, the rest chosen); and two folders that carry the look of card B or card A,
@@ -221,8 +240,17 @@ for (const [from, look] of [['words_only', 'b'], ['picture_png', 'a']]) {
   }
   cases.push({ kind: 'good', name, folder, look, dropped: false });
 }
+for (const [tune, module] of shelf) {
+  const name = `shelf_${tune}`;
+  const folder = path.join(args.work, name);
+  fs.mkdirSync(folder, { recursive: true });
+  for (const file of ['flakes.png', 'banner.png']) fs.copyFileSync(path.join(args.common, '..', 'a', file), path.join(folder, file));
+  if (module) fs.copyFileSync(module, path.join(folder, 'music.mod'));
+  opened_alone.add(name);
+  cases.push({ kind: 'good', name, folder, look: 'a', dropped: false, shelf: tune });
+}
 try {
-  for (const { kind, name, folder, look, dropped } of cases) {
+  for (const { kind, name, folder, look, dropped, shelf: tune } of cases) {
     if (only && !only.includes(name)) continue;
     const work = fs.mkdtempSync(path.join(args.work, `maker-${name}-`));
     const downloads = path.join(work, 'downloads');
@@ -234,7 +262,7 @@ try {
     if (!check(await opens_ready(page), `${name}: the maker opens ready`)) { await page.close(); continue; }
     await page.click('#name', { clickCount: 3 });
     await page.type('#name', name);
-    const refused = await fill(page, folder, { look, dropped });
+    const refused = await fill(page, folder, { look, dropped, shelf: tune });
     if (refused) {
       console.log(`skip: ${name}: the form cannot take this folder (${refused})`);
       await page.close();
@@ -288,8 +316,65 @@ try {
     check(problems.length === 0, `${name}: no console error, uncaught exception or request from the maker: ${problems.slice(0, 3).join('; ')}`);
     await page.close();
   }
+  if (!only || only.includes('a_shelf')) await check_shelf();
   if (!only || only.includes('a_trap')) await check_stopped();
 } finally { await browser.close(); }
+
+// The shelf: its tunes by name, each heard in the maker as libmodplug renders it, and the pictures
+// of the two looks.
+async function check_shelf() {
+  const { page, problems } = await open_alone(args.maker);
+  if (!check(await opens_ready(page), 'the shelf: the maker opens ready')) { await page.close(); return; }
+  const offered = await page.evaluate(() => [...document.querySelectorAll('input[name=tune]')]
+    .map((r) => [r.value, r.parentNode.textContent.trim(), r.checked]));
+  const named = offered.filter(([value]) => value !== 'own');
+  check(named.length >= 6 && named.every(([, label]) => label.length > 0) && offered.some(([value]) => value === 'own'),
+    `the shelf: ${named.length} tunes by name and one's own (${offered.map(([, label]) => label).join('; ')})`);
+  check(offered.length > 0 && offered[0][0] === 'carol' && offered[0][2], 'the shelf: the carol is picked at first');
+  await page.evaluate(() => {
+    window.heard = [];
+    window.snowcardListenTap = (bytes) => window.heard.push(Array.from(bytes));
+  });
+  const seconds = 2;
+  for (const [tune, module] of shelf) {
+    const wav = path.join(args.work, `shelf-${tune}.wav`);
+    execFileSync(args['module-to-wav'], [module || path.join(args.common, 'music.mod'), wav, String(seconds + 1)]);
+    const reference = fs.readFileSync(wav).subarray(44, 44 + 44100 * 4 * seconds);
+    await page.evaluate(() => { window.heard = []; });
+    const button = `input[name=tune][value=${tune}]`;
+    const listen = await page.evaluateHandle((b) => document.querySelector(b).closest('.tune').querySelector('button'), button);
+    await listen.click();
+    const playing = await page.waitForFunction((n) => window.heard.reduce((a, b) => a + b.length, 0) >= n,
+      { timeout: 30000, polling: 100 }, reference.length).then(() => true, () => false);
+    const [state, label, picked] = await page.evaluate((b, t) => [snowcardShelf.playing === t,
+      document.querySelector(b).closest('.tune').querySelector('button').textContent,
+      (document.querySelector('input[name=tune]:checked') || {}).value], button, tune);
+    const pcm = Buffer.from((await page.evaluate(() => window.heard.flat())).slice(0, reference.length));
+    let differ = -1;
+    for (let i = 0; i < reference.length; i++) if (pcm[i] !== reference[i]) { differ = i; break; }
+    check(playing && state && label === 'Stop' && differ < 0, `the shelf: ${tune} plays before it is chosen, its first ` +
+      `${seconds} s libmodplug's rendering of it${differ >= 0 ? `: first difference at byte ${differ}` : ''} ` +
+      `(playing: ${state}, its button: "${label}")`);
+    check(picked === 'carol', `the shelf: listening to ${tune} leaves the carol picked (picked: ${picked})`);
+    await listen.click();
+    const stopped = await page.evaluate(() => snowcardShelf.playing === null);
+    check(stopped, `the shelf: its button again stops ${tune}`);
+  }
+  // Each look's picture: drawn (not one colour), and the two different.
+  await page.waitForFunction(() => snowcardShelf.pictures_drawn === 4, { timeout: 30000, polling: 100 }).catch(() => {});
+  const looks = await page.evaluate(() => ['a', 'b'].map((look) => {
+    const canvas = document.querySelector(`input[name=look][value=${look}]`).parentNode.querySelector('canvas');
+    if (!canvas) return null;
+    const d = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const colours = new Set();
+    for (let i = 0; i < d.length; i += 4) colours.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+    return { colours: colours.size, uri: canvas.toDataURL() };
+  }));
+  check(looks.every((l) => l && l.colours > 50) && looks[0].uri !== looks[1].uri,
+    `the shelf: card A and card B show as pictures of their own (${looks.map((l) => l ? `${l.colours} colours` : 'none').join(', ')})`);
+  check(problems.length === 0, `the shelf: no console error, uncaught exception or request: ${problems.slice(0, 3).join('; ')}`);
+  await page.close();
+}
 
 // The program's words' check made to trap, then the first line typed, and the second.
 async function check_stopped() {

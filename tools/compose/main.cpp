@@ -1,10 +1,14 @@
-// compose: writes the card's music, asset_sets/common/music.mod, from code.
+// compose: writes the card's music, asset_sets/common/music.mod, and the maker's shelf of tunes,
+// asset_sets/tunes/*.mod, from code.
 // Usage: compose <asset_sets folder>. The same build always writes the same bytes.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
+#include <string>
 
+#include "carols.h"
 #include "jingle_bells.h"
 #include "mod_file.h"
 
@@ -12,6 +16,18 @@ namespace {
 
 // The card's loader takes modules of at most 20,000 bytes.
 constexpr std::size_t kModuleLimit = 20'000;
+
+void write_module(const std::filesystem::path& path, const compose::Module& module) {
+  const std::vector<std::uint8_t> bytes = compose::mod_encode(module);
+  if (bytes.size() > kModuleLimit)
+    throw std::runtime_error(path.filename().string() + " is " + std::to_string(bytes.size()) + " bytes, over " +
+                             std::to_string(kModuleLimit));
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+  std::printf("%s: %zu bytes\n", path.string().c_str(), bytes.size());
+}
 
 }  // namespace
 
@@ -21,17 +37,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    const std::vector<std::uint8_t> bytes = compose::mod_encode(compose::jingle_bells());
-    if (bytes.size() > kModuleLimit) {
-      std::fprintf(stderr, "compose: the module is %zu bytes, over %zu\n", bytes.size(), kModuleLimit);
-      return 1;
-    }
-    const std::filesystem::path path = std::filesystem::path(argv[1]) / "common" / "music.mod";
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-    std::printf("%s: %zu bytes\n", path.string().c_str(), bytes.size());
+    const std::filesystem::path folder = argv[1];
+    write_module(folder / "common" / "music.mod", compose::jingle_bells());
+    for (const compose::ShelfTune& tune : compose::shelf_tunes())
+      write_module(folder / "tunes" / tune.file, tune.module);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "compose: %s\n", e.what());
     return 1;
