@@ -17,6 +17,7 @@ else()
   set(snowcard_cache $ENV{HOME}/.cache/snowcard)
 endif()
 find_path(LZMA_SDK_DIR LzmaDec.c PATHS /usr/include/lzma ${snowcard_cache}/src/7zip/C NO_DEFAULT_PATH
+          NO_CMAKE_FIND_ROOT_PATH
           DOC "Folder holding the LZMA SDK's LzmaDec.c, LzmaEnc.c and LzFind.c")
 foreach(f LzmaDec.c LzmaEnc.c LzFind.c)
   if(NOT LZMA_SDK_DIR OR NOT EXISTS ${LZMA_SDK_DIR}/${f})
