@@ -5,8 +5,7 @@
 
 #include "assets/card_data.h"
 #include "assets/card_layout.h"
-
-inline constexpr int key_escape = 1;
+#include "runtime/keyboard.h"
 
 // The program's own state, zeroed at entry.
 struct CardState {
@@ -17,8 +16,8 @@ struct CardState {
   bool background_gave_way = false;  // the background's picture was let go for the screen's opening
 };
 
-// Where a greeting word goes: odd music rows show sprite 5 (" Happy" unless the card has its own
-// words), every other row sprite 6 ("Holidays !!!").
+// Where a greeting word goes: odd music rows show `sprite_odd_word` (" Happy" unless the card has its own
+// words), every other row `sprite_even_word` ("Holidays !!!").
 struct WordPlacement {
   int sprite;
   int x;

@@ -47,7 +47,7 @@ inline constexpr int word_smallest_points = 30;
 // 16 MB was no faster and raised the peak by 4 MB.
 inline constexpr std::size_t picture_heap_bytes = 12 << 20;
 // The greeting words a card shows unless its folder brings its own (UTF-8): the odd-row word in
-// sprite 5, the even-row word in sprite 6.
+// `sprite_odd_word`, the even-row word in `sprite_even_word`.
 inline constexpr const char* standard_odd_word = " Happy";
 inline constexpr const char* standard_even_word = "Holidays !!!";
 

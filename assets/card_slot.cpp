@@ -1,3 +1,5 @@
+// A card's data as slot bytes: written behind the marker with its figures, and read back with
+// every figure held to the bytes there and to the build step's rules.
 #include "assets/card_slot.h"
 
 #include <algorithm>

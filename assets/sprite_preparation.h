@@ -1,11 +1,11 @@
-// Turning the embedded PNG pictures into sprites: the five snowflake tiles (sprites 0 to 4), the
-// banner (sprite 11), and the window icon.
+// Turning the embedded PNG pictures into sprites: the five snowflake tiles (from `sprite_first_flake`), the
+// banner (`sprite_banner`), and the window icon.
 #pragma once
 
 #include "assets/card_data.h"
 #include "assets/card_layout.h"
 
-// Paints sprites 0 to 4 from the sheet's tiles and sprite 11 from the banner, each keyed so that
+// Paints the flake tiles from the sheet and `sprite_banner` from the banner, each keyed so that
 // exact black is transparent. Leaves images 1 to 5, 100 (the banner picture) and 101 behind.
 // Needs an open screen; a picture that does not decode leaves its sprites fully transparent.
 void prepare_flake_and_banner_sprites(const CardData& data);

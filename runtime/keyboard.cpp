@@ -13,7 +13,6 @@
 namespace {
 bool keyboard_open = false;
 std::array<std::uint8_t, 256> snapshot{};
-constexpr int key_escape = 1;
 }  // namespace
 
 int keyboard_init() {

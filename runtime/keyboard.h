@@ -1,6 +1,8 @@
 // Keyboard polling: snapshots of 256 key states numbered by PC set-1 scan code (Escape is 1).
 #pragma once
 
+inline constexpr int key_escape = 1;  // its scan code
+
 int keyboard_init();
 // Takes a snapshot; 0 (and an empty snapshot) while the screen window lacks the keyboard focus.
 // A termination signal reads as Escape held.

@@ -59,13 +59,13 @@ void fall(Flake& r, int flake_size, int screen_height) {
 }
 
 void draw_flake(int i, const Flake& r, double f, int flake_size) {
-  const int tile = i % flake_tiles;
+  const int tile = sprite_first_flake + i % flake_tiles;
   // Neighbouring flakes are one frame apart in the phase of their turn.
   const auto angle = static_cast<float>(std::sin((i + f) / 100.0) * 360.0);
   sprite_set_rotation(tile, angle, 0);
-  // Always tile 0: the flakes on tiles 1 to 4 keep their 32 x 32, and every tile-0 flake sets
-  // its own size just before its own draw.
-  sprite_set_zoom(0, flake_size, flake_size);
+  // Always the first tile: the flakes on the other four keep their 32 x 32, and every flake on
+  // the first tile sets its own size just before its own draw.
+  sprite_set_zoom(sprite_first_flake, flake_size, flake_size);
   const int x = to_pixel(r.x + std::sin(f / (r.speed * 10.0 + 80.0)) * 256.0);
   sprite_draw_keyed(tile, x, to_pixel(r.y), 4 * flake_size + 128);
 }

@@ -35,9 +35,7 @@ cmake --build build-tsan -j"$jobs" --target music_tests fontconfig_tests card_te
   own_card_test picture_tests
 ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L threads
 
-if [ -f tests/fuzz/run.sh ]; then
-  bash tests/fuzz/run.sh
-fi
+bash tests/fuzz/run.sh
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNOWCARD_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"

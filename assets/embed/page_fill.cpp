@@ -5,8 +5,6 @@
 // non-zero with one line on stderr, writing nothing, when a file cannot be read, the page has no
 // slot or the slot file holds no card data that reads.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>

@@ -1,3 +1,4 @@
+// Writes a card's slot bytes, as text, into a card page's slot element.
 #include "assets/embed/page_slot_fill.h"
 
 #include <string_view>

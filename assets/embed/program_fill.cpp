@@ -7,8 +7,6 @@
 // more than one), or the slot file holds no card data that reads or more than the slot holds.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>

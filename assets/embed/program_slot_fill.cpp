@@ -1,3 +1,4 @@
+// Writes a card's slot bytes into the one slot of a program's file.
 #include "assets/embed/program_slot_fill.h"
 
 #include <algorithm>

@@ -13,8 +13,8 @@
 #include "runtime/platform/platform.h"
 
 struct GreetingWords {
-  std::string odd_word;   // line 1: sprite 5, shown on odd music rows
-  std::string even_word;  // line 2: sprite 6
+  std::string odd_word;   // line 1: `sprite_odd_word`, shown on odd music rows
+  std::string even_word;  // line 2: `sprite_even_word`
   int odd_points = word_font_points;  // the size each is set in
   int even_points = word_font_points;
 };

@@ -1,3 +1,4 @@
+// Threads made and joined through SDL, so that SDL frees its own state for each of them.
 #include "runtime/platform/sdl_thread.h"
 
 #include <SDL.h>
