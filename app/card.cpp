@@ -183,6 +183,9 @@ bool card_start(const CardData& data) {
 }
 
 bool card_frame_pass() {
+  // The card ends on Escape or on a termination signal (SIGINT, SIGTERM, the session's end), each
+  // as it stood when this pass began.
+  const bool end_asked = screen_terminate_requested();
   keyboard_examine();
   screen_flip();
   follow_screen();
@@ -209,7 +212,7 @@ bool card_frame_pass() {
   sprite_draw_keyed(word.sprite, word.x, word.y);
   const CardPoint banner = banner_position(card.screen_width, card.screen_height);
   sprite_draw_keyed(sprite_banner, banner.x, banner.y);
-  if (key_pushed(key_escape)) return true;
+  if (end_asked || key_pushed(key_escape)) return true;
   return card.frame_counter == last_frame;
 }
 

@@ -1,6 +1,5 @@
 // Keyboard polling over the platform seam. The snapshot is taken only while the screen window has
-// the keyboard focus; a failed snapshot reads as no key held. A termination signal reads as
-// Escape held, so that the frame loop ends and shutdown runs.
+// the keyboard focus; a failed snapshot reads as no key held.
 #include "runtime/keyboard.h"
 
 #include <array>
@@ -23,11 +22,7 @@ int keyboard_init() {
 
 int keyboard_examine() {
   snapshot.fill(0);  // keys_read also leaves it empty when the window lacks the focus
-  bool ok = keyboard_open && screen_is_open() && platform::current().keys_read(snapshot);
-  if (screen_terminate_requested()) {
-    snapshot[key_escape] = 1;
-    ok = true;
-  }
+  const bool ok = keyboard_open && screen_is_open() && platform::current().keys_read(snapshot);
   return ok ? 1 : 0;
 }
 

@@ -5,7 +5,6 @@ inline constexpr int key_escape = 1;  // its scan code
 
 int keyboard_init();
 // Takes a snapshot; 0 (and an empty snapshot) while the screen window lacks the keyboard focus.
-// A termination signal reads as Escape held.
 int keyboard_examine();
 // Non-zero when key n was down in the last successful snapshot.
 int key_pushed(int n);

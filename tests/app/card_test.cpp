@@ -543,7 +543,7 @@ TEST_F(CardRun, TerminationSignalEndsTheLoopLikeEscape) {
     if (call == "dispatch" && s.dispatches == 50) s.queued_events.push_back({false, false, true, false});
   };
   run();
-  EXPECT_EQ(card_state().frame_counter, 51);  // seen by the keyboard snapshot of the next pass
+  EXPECT_EQ(card_state().frame_counter, 51);  // seen at the start of the next pass
   EXPECT_FALSE(side.screen_up);
   EXPECT_TRUE(side.cursor_visible);
 }
