@@ -19,6 +19,7 @@
 #include "runtime/modplug_settings.h"
 #include "runtime/platform/platform.h"
 #include "runtime/services.h"
+#include "runtime/sound.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ void release(int music) {
   Slot& s = *it->second;
   stop(s);
   if (output_owner == &s) {
-    platform::current().audio_close();
+    sound_close();
     output_owner = nullptr;
   }
   slots.erase(it);
@@ -192,7 +193,7 @@ int music_load_memory(int music, const std::uint8_t* address, int length) {
     return 0;
   }
   const platform::AudioCallback callback = platform::current().threads_available() ? pull : pull_and_stream;
-  if (!platform::current().audio_open(callback, s.get())) {
+  if (!sound_open(callback, s.get())) {
     slots.erase(music);
     log_failure("music: the audio device would not open");
     return 0;

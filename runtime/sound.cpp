@@ -1,4 +1,4 @@
-// Sound output: initialised here, opened by the music when it loads.
+// Sound output: initialised, opened and closed here, for the music.
 #include "runtime/sound.h"
 
 #include "runtime/log.h"
@@ -8,7 +8,8 @@
 
 namespace {
 bool available = false;
-}
+bool open = false;
+}  // namespace
 
 int sound_init() {
   screen_window_create();
@@ -17,8 +18,21 @@ int sound_init() {
   return available ? 1 : 0;
 }
 
+bool sound_open(platform::AudioCallback callback, void* user) {
+  if (open) return false;
+  open = platform::current().audio_open(callback, user);
+  return open;
+}
+
+void sound_close() {
+  if (open) platform::current().audio_close();
+  open = false;
+}
+
 void sound_release() {
-  if (available) platform::current().audio_close();
+  // The output goes with the service whether or not a device was ever opened.
+  if (available || open) platform::current().audio_close();
+  open = false;
   available = false;
   service_released("sound");
 }
