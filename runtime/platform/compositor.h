@@ -1,0 +1,101 @@
+// The compositor: the seam's drawing primitives (pictures, clear, quads, present) over a frame in
+// memory, for machines whose only renderer rasterises on the CPU anyway. It keeps the leading
+// opaque layers (the clear and the background) composed once, compares each frame's draw list
+// with the last one's and composes again only the 8-pixel cells that a changed quad covered or
+// covers now, so that what is handed to the display follows the motion, not the screen's size.
+// Portable: no display, no SDL; the SDL side pushes the rectangles it reports.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <vector>
+
+#include "runtime/platform/platform.h"
+
+namespace platform {
+
+struct Rect {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+};
+
+class Compositor {
+ public:
+  // The frame's side of a dirty cell in pixels: a flake's old and new box cost little more than
+  // themselves, and the cells stay few enough to merge into rectangles quickly.
+  static constexpr int cell = 8;
+
+  // A frame of width x height pixels, black; the next compose reports all of it.
+  void resize(int width, int height);
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // Gives (or replaces) picture `texture`; false when the bytes do not fit its size.
+  bool texture_set(int texture, int width, int height, std::span<const std::uint8_t> rgba);
+  void texture_release(int texture);
+  void textures_clear();
+
+  // The draw list of the next picture: a clear starts a new one, and so does the first draw after
+  // a compose.
+  void clear(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+  void draw(const Quad& quad);
+
+  // Composes the picture drawn since the last compose into the frame and returns the rectangles
+  // whose pixels may have changed (the whole frame the first time, after a resize or a
+  // redraw_all); composing again without new draws changes nothing and returns none.
+  const std::vector<Rect>& compose();
+  // The next compose composes and reports the whole frame (the display lost what it showed).
+  void redraw_all() { full_ = true; }
+
+  // The composed frame: width x height pixels, 0x00RRGGBB, top row first, no padding.
+  const std::uint32_t* pixels() const { return frame_.data(); }
+
+ private:
+  struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> argb;  // 0xAARRGGBB
+    std::uint64_t generation = 0;
+  };
+  // One quad of a draw list with what decides its pixels: the picture's generation changes with
+  // every texture_set, so a picture given again counts as a change.
+  struct Entry {
+    Quad quad;
+    std::uint64_t generation = 0;
+    Rect box;  // every pixel the quad can touch, on the frame; empty when it touches none
+  };
+  struct List {
+    bool cleared = false;
+    std::uint32_t clear_rgb = 0;
+    std::vector<Entry> entries;
+    std::size_t base_count = 0;  // leading opaque entries, composed into the base
+  };
+
+  Rect box_of(const Quad& quad) const;
+  void layer_draw(const Entry& entry, std::uint32_t* target, const Rect& clip) const;
+  void base_compose();
+  void cells_mark(const Rect& box);
+  void rects_from_cells();
+
+  int width_ = 0;
+  int height_ = 0;
+  std::map<int, Picture> pictures_;
+  std::uint64_t generations_ = 0;
+  std::vector<std::uint32_t> base_;   // the clear and the leading opaque quads
+  std::vector<std::uint32_t> frame_;  // the composed picture
+  List drawn_;                        // the list composed last
+  List pending_;                      // the list being drawn
+  bool pending_open_ = false;
+  bool full_ = true;
+  int cells_x_ = 0;
+  int cells_y_ = 0;
+  std::vector<std::uint8_t> dirty_;  // one per cell
+  std::vector<Rect> rects_;
+  std::vector<std::vector<int>> row_rects_;  // per cell row, the rectangles that cover it
+  std::vector<int> rect_stamp_;              // the last entry drawn into each rectangle
+};
+
+}  // namespace platform
