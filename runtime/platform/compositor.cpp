@@ -1,7 +1,8 @@
 // The compositor's drawing and its bookkeeping of what changed. Sampling is nearest-neighbour at
 // each pixel's centre, mapped back through the quad's turn and zoom (as a rasteriser's texture
-// lookup does); blending is integer arithmetic rounded to nearest, the quad's opacity being the
-// picture's alpha times the intensity over 255 x 255.
+// lookup does); blending is 8-bit integer arithmetic: the quad's opacity is the picture's alpha
+// times the intensity over 255, and source and screen are weighed by it and rounded apart, as
+// Mesa's blending does, so that the two ways of drawing agree to the level.
 #include "runtime/platform/compositor.h"
 
 #include <algorithm>
@@ -11,8 +12,6 @@
 
 namespace platform {
 namespace {
-
-constexpr std::uint32_t full_opacity = 255u * 255u;
 
 Rect intersect(const Rect& a, const Rect& b) {
   const int x0 = std::max(a.x, b.x);
@@ -28,25 +27,27 @@ bool same(const Quad& a, const Quad& b) {
          std::memcmp(&a.angle, &b.angle, sizeof a.angle) == 0 && a.intensity == b.intensity && a.keyed == b.keyed;
 }
 
-// One channel of source over destination at `opacity` out of 255 x 255, rounded to nearest.
-inline std::uint32_t mix(std::uint32_t source, std::uint32_t destination, std::uint32_t opacity) {
-  return (source * opacity + destination * (full_opacity - opacity) + full_opacity / 2) / full_opacity;
-}
+// x / 255 for x up to 255 x 255, rounded as Mesa's 8-bit blending rounds it (to nearest, except a
+// few values just above a half, which go down: 236 x 208 gives 192, not 193).
+inline std::uint32_t div255(std::uint32_t x) { return (x + (x >> 8) + 128) >> 8; }
 
 inline void put(std::uint32_t* out, std::uint32_t texel, bool keyed, std::uint32_t intensity) {
   if (!keyed) {
     *out = texel & 0xFFFFFFu;
     return;
   }
-  const std::uint32_t opacity = (texel >> 24) * intensity;
+  const std::uint32_t opacity = div255((texel >> 24) * intensity);
   if (opacity == 0) return;
-  if (opacity == full_opacity) {
+  if (opacity == 255) {
     *out = texel & 0xFFFFFFu;
     return;
   }
+  // Source and screen each weighed and rounded apart, as an 8-bit blending unit does.
   const std::uint32_t d = *out;
-  *out = mix((texel >> 16) & 255u, (d >> 16) & 255u, opacity) << 16 |
-         mix((texel >> 8) & 255u, (d >> 8) & 255u, opacity) << 8 | mix(texel & 255u, d & 255u, opacity);
+  const std::uint32_t rest = 255 - opacity;
+  *out = (div255(((texel >> 16) & 255u) * opacity) + div255(((d >> 16) & 255u) * rest)) << 16 |
+         (div255(((texel >> 8) & 255u) * opacity) + div255(((d >> 8) & 255u) * rest)) << 8 |
+         (div255((texel & 255u) * opacity) + div255((d & 255u) * rest));
 }
 
 }  // namespace
@@ -82,6 +83,12 @@ bool Compositor::texture_set(int texture, int width, int height, std::span<const
 void Compositor::texture_release(int texture) { pictures_.erase(texture); }
 
 void Compositor::textures_clear() { pictures_.clear(); }
+
+void Compositor::picture_size(int texture, int& width, int& height) const {
+  auto it = pictures_.find(texture);
+  width = it != pictures_.end() ? it->second.width : 0;
+  height = it != pictures_.end() ? it->second.height : 0;
+}
 
 void Compositor::clear(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   pending_.entries.clear();

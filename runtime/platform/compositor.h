@@ -37,6 +37,8 @@ class Compositor {
   bool texture_set(int texture, int width, int height, std::span<const std::uint8_t> rgba);
   void texture_release(int texture);
   void textures_clear();
+  // The size of picture `texture`; 0 x 0 when it holds none.
+  void picture_size(int texture, int& width, int& height) const;
 
   // The draw list of the next picture: a clear starts a new one, and so does the first draw after
   // a compose.

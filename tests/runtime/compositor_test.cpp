@@ -110,14 +110,17 @@ const Blend blends[] = {
     {"keyed, alpha 0 leaves the screen", 0xFFFFFF, 0, 255, true, 0x123456, 0x123456},
     {"keyed, full alpha and intensity replace", 0x102030, 255, 255, true, 0xFFFFFF, 0x102030},
     {"keyed, intensity 0 leaves the screen", 0xFFFFFF, 255, 0, true, 0x123456, 0x123456},
-    // 255 x 192 / 255 = 192 over black; 255 - 192 over white; 100 x 192/255 + 200 x 63/255 = 124.7 to 125.
+    // 255 x 192 / 255 = 192 over black; 255 - 192 over white; over a colour each part rounded
+    // apart: 100 x 192/255 = 75.3 to 75, 200 x 63/255 = 49.4 to 49.
     {"a flake's opacity over black", 0xFFFFFF, 255, 192, true, 0x000000, 0xC0C0C0},
     {"a flake's opacity, black over white", 0x000000, 255, 192, true, 0xFFFFFF, 0x3F3F3F},
-    {"a flake's opacity over a colour", 0x646464, 255, 192, true, 0xC8C8C8, 0x7D7D7D},
-    // alpha 128 x intensity 255: 128 over black; 200 over 100 at 128/255: 150.2 to 150.
+    {"a flake's opacity over a colour", 0x646464, 255, 192, true, 0xC8C8C8, 0x7C7C7C},
+    // alpha 128 x intensity 255: 128 over black; 200 over 100 at 128/255: 100.4 to 100 + 49.8 to 50.
     {"a word's smoothed edge", 0xFF00C8, 128, 255, true, 0x000064, 0x800096},
-    // alpha 128 at intensity 136: 17408 of 65025 over white: 255 x (1 - 0.2677) = 186.7.
+    // alpha 128 at intensity 136: opacity 68.3 to 68; black over white: 255 x 187/255.
     {"an edge at a faint flake's opacity", 0x000000, 128, 136, true, 0xFFFFFF, 0xBBBBBB},
+    // 236 x 208 / 255 = 192.502, which an 8-bit blending unit (Mesa's) takes down to 192.
+    {"just above a half", 0x000000, 255, 47, true, 0xEC0000, 0xC00000},
 };
 
 TEST(Compositor, BlendsKeyedPixelsByAlphaTimesIntensity) {

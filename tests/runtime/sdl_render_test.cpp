@@ -1,6 +1,7 @@
-// The real renderer draws what a quad says: pixels read back from SDL's renderer under Xvfb
-// (Mesa's software OpenGL), on a known background; and an X request the server refuses is said
-// under the diagnostic channel and ends nothing. Run by CTest through xvfb-run.
+// The real side draws what a quad says: pixels read back under Xvfb, on a known background, from
+// the compositor the side chooses there or from SDL's renderer (Mesa's software OpenGL) with
+// SNOWCARD_RENDERER=gpu; and an X request the server refuses is said under the diagnostic channel
+// and ends nothing. Run by CTest through xvfb-run, once each way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -229,6 +230,7 @@ TEST_F(SdlRender, TurnedOffTheRightAngleShowsOnlyTheTilesOwnColours) {
 // page whose pictures all went is gone. Every picture draws exactly, whichever page it is on.
 TEST_F(SdlRender, APageIsMadeAtTheSizeOfWhatItHoldsAndLaterPicturesFitInsideOrGoElsewhere) {
   ASSERT_NE(side, nullptr);
+  if (side->composing()) GTEST_SKIP() << "texture pages are the renderer's; the compositor keeps each picture whole";
   side->clear(background[0], background[1], background[2]);
   side->draw(quad(1, 10, 10, 16, 16, 0, 255, false));
   int w = 0, h = 0;
