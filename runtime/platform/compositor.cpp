@@ -176,7 +176,26 @@ void Compositor::layer_draw(const Entry& e, std::uint32_t* target, const Rect& c
   for (int py = r.y; py < r.y + r.h; ++py) {
     const float dy = static_cast<float>(py) + 0.5f - cy;
     std::uint32_t* out = target + static_cast<std::size_t>(py) * static_cast<std::size_t>(width_);
-    for (int px = r.x; px < r.x + r.w; ++px) {
+    // The row crosses the turned box between two offsets from the centre, where u and v enter and
+    // leave the picture; only the pixels between them (and one beside, for rounding) are sampled,
+    // each still tested itself.
+    double lo = -1e9, hi = 1e9;
+    const auto narrow = [&lo, &hi](double slope, double at_centre, double size) {
+      if (slope == 0.0) {
+        if (at_centre < 0.0 || at_centre >= size) hi = lo - 1;
+        return;
+      }
+      double a = -at_centre / slope, b = (size - at_centre) / slope;
+      if (a > b) std::swap(a, b);
+      lo = std::max(lo, a);
+      hi = std::min(hi, b);
+    };
+    narrow(c, static_cast<double>(dy) * s + half_w, q.w);
+    narrow(-s, static_cast<double>(dy) * c + half_h, q.h);
+    if (hi < lo) continue;
+    const int first = std::max(r.x, static_cast<int>(std::floor(cx + lo - 0.5)) - 1);
+    const int last = std::min(r.x + r.w, static_cast<int>(std::ceil(cx + hi - 0.5)) + 2);
+    for (int px = first; px < last; ++px) {
       const float dx = static_cast<float>(px) + 0.5f - cx;
       const float u = (dx * c + dy * s + half_w) * su;
       const float v = (dy * c - dx * s + half_h) * sv;
