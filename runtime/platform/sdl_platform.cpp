@@ -189,40 +189,31 @@ std::string SdlPlatform::screen_begin(int width, int height, const std::string& 
   if (!(scale_ > 0.0)) scale_ = 1.0;
   std::string why;
   compose_ = compositor_chosen(why);
-  if (compose_) {
-    if (surface_take()) {
-      log_failure("drawing with the compositor", why);
-      retrace_synced_ = false;
-      pace_ = vsync;
-      if (pace_) {
-        SDL_DisplayMode m{};
-        const int hz = SDL_GetDesktopDisplayMode(0, &m) == 0 ? m.refresh_rate : 0;
-        schedule_.start(hz, fallback_refresh_hz, std::chrono::steady_clock::now());
-      }
-      device_ = DeviceState::usable;
-      SDL_RaiseWindow(w);
-      system::renderer_created(picture_bytes_);
-      return "";
-    }
+  if (compose_ && !surface_take()) {
     log_failure("the window has no surface for the compositor; drawing with the renderer", SDL_GetError());
     compose_ = false;
   } else {
-    log_failure("drawing with the renderer", why);
+    log_failure(compose_ ? "drawing with the compositor" : "drawing with the renderer", why);
   }
-  if (!renderer_ && !renderer_make()) {
-    const std::string why = std::string("no renderer: ") + SDL_GetError();
-    SDL_SetWindowFullscreen(w, 0);
-    SDL_HideWindow(w);
-    return why;
+  if (compose_) {
+    // No retrace to wait for: the presents are paced on deadlines.
+    retrace_synced_ = false;
+  } else {
+    if (!renderer_ && !renderer_make()) {
+      const std::string refused = std::string("no renderer: ") + SDL_GetError();
+      SDL_SetWindowFullscreen(w, 0);
+      SDL_HideWindow(w);
+      return refused;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_.get(), &info);
+    const std::string name = info.name ? info.name : "";
+    // Only a GL swap interval that really took is a retrace; anything else SDL merely simulates.
+    retrace_synced_ = vsync && (name == "opengl" || name == "opengles2") && SDL_GL_GetSwapInterval() != 0;
   }
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(renderer_.get(), &info);
-  const std::string name = info.name ? info.name : "";
-  // Only a GL swap interval that really took is a retrace; anything else SDL merely simulates.
-  retrace_synced_ = vsync && (name == "opengl" || name == "opengles2") && SDL_GL_GetSwapInterval() != 0;
   pace_ = vsync && !retrace_synced_;
   if (pace_) {
-    SDL_RenderSetVSync(renderer_.get(), 0);
+    if (renderer_) SDL_RenderSetVSync(renderer_.get(), 0);
     SDL_DisplayMode m{};
     const int hz = SDL_GetDesktopDisplayMode(0, &m) == 0 ? m.refresh_rate : 0;
     schedule_.start(hz, fallback_refresh_hz, std::chrono::steady_clock::now());
