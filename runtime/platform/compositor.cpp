@@ -31,6 +31,12 @@ bool same(const Quad& a, const Quad& b) {
 // few values just above a half, which go down: 236 x 208 gives 192, not 193).
 inline std::uint32_t div255(std::uint32_t x) { return (x + (x >> 8) + 128) >> 8; }
 
+// div255 on the two 16-bit halves of x at once (red and blue side by side): every half stays
+// under 65536 through the sum, so neither carries into the other.
+inline std::uint32_t div255_pair(std::uint32_t x) {
+  return ((x + ((x >> 8) & 0x00FF00FFu) + 0x00800080u) >> 8) & 0x00FF00FFu;
+}
+
 inline void put(std::uint32_t* out, std::uint32_t texel, bool keyed, std::uint32_t intensity) {
   if (!keyed) {
     *out = texel & 0xFFFFFFu;
@@ -45,9 +51,9 @@ inline void put(std::uint32_t* out, std::uint32_t texel, bool keyed, std::uint32
   // Source and screen each weighed and rounded apart, as an 8-bit blending unit does.
   const std::uint32_t d = *out;
   const std::uint32_t rest = 255 - opacity;
-  *out = (div255(((texel >> 16) & 255u) * opacity) + div255(((d >> 16) & 255u) * rest)) << 16 |
-         (div255(((texel >> 8) & 255u) * opacity) + div255(((d >> 8) & 255u) * rest)) << 8 |
-         (div255((texel & 255u) * opacity) + div255((d & 255u) * rest));
+  const std::uint32_t red_blue = div255_pair((texel & 0x00FF00FFu) * opacity) + div255_pair((d & 0x00FF00FFu) * rest);
+  const std::uint32_t green = div255(((texel >> 8) & 255u) * opacity) + div255(((d >> 8) & 255u) * rest);
+  *out = red_blue | green << 8;
 }
 
 }  // namespace
@@ -106,28 +112,34 @@ void Compositor::draw(const Quad& quad) {
   }
   auto it = pictures_.find(quad.texture);
   Entry e{quad, it != pictures_.end() ? it->second.generation : 0, {}};
-  if (e.generation != 0) e.box = box_of(quad);
+  if (e.generation != 0) e.box = box_of(quad, e.cos, e.sin);
   pending_.entries.push_back(e);
 }
 
 // The pixels a quad can touch: its unrotated box decides whether it is drawn at all; a turned one
-// covers at most the box around its turned corners, widened by a pixel for rounding.
-Rect Compositor::box_of(const Quad& q) const {
+// covers the pixels whose centres lie inside the box around its turned corners (give or take a
+// hundredth of a pixel, far more than the sampler's rounding). Gives the sampler's cosine and sine.
+Rect Compositor::box_of(const Quad& q, float& cos, float& sin) const {
   const Rect screen{0, 0, width_, height_};
   const Rect upright{q.x, q.y, q.w, q.h};
   if (q.w <= 0 || q.h <= 0 || intersect(upright, screen).w == 0) return {};
   if (q.angle == 0.0f) return intersect(upright, screen);
   const double a = static_cast<double>(q.angle) * (std::numbers::pi / 180.0);
-  const double c = std::fabs(std::cos(a));
-  const double s = std::fabs(std::sin(a));
+  const double ca = std::cos(a);
+  const double sa = std::sin(a);
+  cos = static_cast<float>(ca);
+  sin = static_cast<float>(sa);
+  const double c = std::fabs(ca);
+  const double s = std::fabs(sa);
   const double cx = q.x + q.w / 2.0;
   const double cy = q.y + q.h / 2.0;
   const double ex = q.w / 2.0 * c + q.h / 2.0 * s;
   const double ey = q.w / 2.0 * s + q.h / 2.0 * c;
-  const int x0 = static_cast<int>(std::floor(cx - ex)) - 1;
-  const int y0 = static_cast<int>(std::floor(cy - ey)) - 1;
-  const int x1 = static_cast<int>(std::ceil(cx + ex)) + 1;
-  const int y1 = static_cast<int>(std::ceil(cy + ey)) + 1;
+  constexpr double slack = 0.01;
+  const int x0 = static_cast<int>(std::ceil(cx - ex - 0.5 - slack));
+  const int y0 = static_cast<int>(std::ceil(cy - ey - 0.5 - slack));
+  const int x1 = static_cast<int>(std::floor(cx + ex - 0.5 + slack)) + 1;
+  const int y1 = static_cast<int>(std::floor(cy + ey - 0.5 + slack)) + 1;
   return intersect({x0, y0, x1 - x0, y1 - y0}, screen);
 }
 
@@ -162,9 +174,8 @@ void Compositor::layer_draw(const Entry& e, std::uint32_t* target, const Rect& c
   }
   // Turned: each pixel's centre is turned back about the quad's centre into the upright box, and
   // takes the texel there; centres outside the box are not covered.
-  const double a = static_cast<double>(q.angle) * (std::numbers::pi / 180.0);
-  const auto c = static_cast<float>(std::cos(a));
-  const auto s = static_cast<float>(std::sin(a));
+  const float c = e.cos;
+  const float s = e.sin;
   const float cx = static_cast<float>(q.x) + static_cast<float>(q.w) / 2.0f;
   const float cy = static_cast<float>(q.y) + static_cast<float>(q.h) / 2.0f;
   const float half_w = static_cast<float>(q.w) / 2.0f;

@@ -68,6 +68,8 @@ class Compositor {
     Quad quad;
     std::uint64_t generation = 0;
     Rect box;  // every pixel the quad can touch, on the frame; empty when it touches none
+    float cos = 1.0f;  // the turn's cosine and sine, as the sampler uses them
+    float sin = 0.0f;
   };
   struct List {
     bool cleared = false;
@@ -76,7 +78,7 @@ class Compositor {
     std::size_t base_count = 0;  // leading opaque entries, composed into the base
   };
 
-  Rect box_of(const Quad& quad) const;
+  Rect box_of(const Quad& quad, float& cos, float& sin) const;
   void layer_draw(const Entry& entry, std::uint32_t* target, const Rect& clip) const;
   void base_compose();
   void cells_mark(const Rect& box);

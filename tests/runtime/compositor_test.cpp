@@ -3,7 +3,9 @@
 // the picture composed whole, with every changed pixel inside a reported rectangle.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -92,6 +94,46 @@ TEST(Compositor, PlacesTexelsUnderEachPixelsCentre) {
     c.compose();
     const auto got = frame_of(c);
     EXPECT_EQ(got, p.expected) << "got\n" << show(got, 4) << "expected\n" << show(p.expected, 4);
+  }
+}
+
+// A turned quad paints every pixel whose centre lies inside its turned box and none whose centre
+// lies outside (a twentieth of a pixel either side is left to rounding), at every angle: the box
+// the compositor keeps for the quad must not cut off its corners.
+TEST(Compositor, ATurnedQuadCoversThePixelsWhoseCentresItsBoxHolds) {
+  struct Size {
+    int w, h;
+  };
+  const Size sizes[] = {{16, 16}, {32, 32}, {45, 45}, {21, 10}};
+  constexpr int side = 80;
+  constexpr double edge = 0.05;
+  const std::vector<std::uint32_t> solid(8 * 8, white);
+  for (const Size& size : sizes) {
+    for (int step = 0; step < 97; ++step) {
+      const float angle = static_cast<float>(step) * 3.73f - 180.0f;
+      Compositor c;
+      c.resize(side, side);
+      ASSERT_TRUE(c.texture_set(1, 8, 8, rgba(solid)));
+      const int x = 17 + step % 5, y = 19 + step % 3;
+      c.clear(0, 0, 0);
+      c.draw({1, x, y, size.w, size.h, angle, 255, false});
+      c.compose();
+      const double a = static_cast<double>(angle) * (std::numbers::pi / 180.0);
+      const double cx = x + size.w / 2.0, cy = y + size.h / 2.0;
+      for (int py = 0; py < side; ++py) {
+        for (int px = 0; px < side; ++px) {
+          const double dx = px + 0.5 - cx, dy = py + 0.5 - cy;
+          const double u = dx * std::cos(a) + dy * std::sin(a) + size.w / 2.0;
+          const double v = dy * std::cos(a) - dx * std::sin(a) + size.h / 2.0;
+          const bool inside = u >= edge && v >= edge && u <= size.w - edge && v <= size.h - edge;
+          const bool outside = u < -edge || v < -edge || u > size.w + edge || v > size.h + edge;
+          const std::uint32_t got = c.pixels()[py * side + px];
+          if (inside || outside) {
+            ASSERT_EQ(got, inside ? white : 0u) << size.w << "x" << size.h << " at " << angle << ", pixel " << px << "," << py;
+          }
+        }
+      }
+    }
   }
 }
 
