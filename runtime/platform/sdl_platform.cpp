@@ -73,7 +73,8 @@ std::string gl_renderer_name(SDL_Renderer* renderer) {
   return text != nullptr ? reinterpret_cast<const char*>(text) : "";
 }
 
-// SNOWCARD_SHOT=<frame>:<file>: the present of that frame (0, the first picture) and the file.
+// SNOWCARD_SHOT=<frame>:<file>: the frame (0, the first picture; the card's step, one per present
+// while a shot is wanted) and the file.
 bool shot_wanted(long long& frame, std::string& file) {
   const char* value = std::getenv("SNOWCARD_SHOT");
   if (value == nullptr) return false;
@@ -581,7 +582,8 @@ void SdlPlatform::present() {
     presented_ = true;
     system::started_up();
   }
-  if (presents_++ == shot_frame_) shot_take();
+  const long long index = presents_++;
+  if (index == shot_frame_) shot_take();
   if (pace_) std::this_thread::sleep_until(schedule_.next(std::chrono::steady_clock::now()));
   if (compose_) {
     surface_push();
@@ -589,6 +591,13 @@ void SdlPlatform::present() {
     SDL_RenderPresent(renderer_.get());
   }
   presented_at_ = std::chrono::steady_clock::now();
+  if (shot_frame_ >= 0) {
+    // While a shot is wanted the presents are said to come one step apart, whenever they came, so
+    // that the card takes one step per picture and the shot of frame n shows step n on either path
+    // and under any load.
+    if (index == 0) shot_clock_from_ = presented_at_;
+    presented_at_ = shot_clock_from_ + std::chrono::microseconds(index * 1000000 / fallback_refresh_hz);
+  }
 }
 
 std::int64_t SdlPlatform::presented_at_us() {

@@ -139,6 +139,7 @@ class SdlPlatform : public Platform {
   long long shot_frame_ = -1;
   std::string shot_file_;
   long long presents_ = 0;
+  std::chrono::steady_clock::time_point shot_clock_from_{};  // the first present, while a shot is wanted
 };
 
 }  // namespace platform

@@ -303,8 +303,10 @@ TEST_F(SdlRender, AnXRequestTheServerRefusesIsSaidAndEndsNothing) {
   LogCapture log;
   const Picture huge = make_picture(2048, 2048, [](int, int, std::uint8_t* px) { px[3] = 255; });
   side->window_set_icon(huge.rgba, huge.width, huge.height);
-  // The error comes back with the next round trip on SDL's own connection.
-  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  // The error comes back with the next round trip on SDL's own connection, through the side's
+  // only window (the compositor's has no OpenGL context to find it by).
+  SDL_Window* window = nullptr;
+  for (Uint32 id = 1; window == nullptr && id < 64; ++id) window = SDL_GetWindowFromID(id);
   ASSERT_NE(window, nullptr);
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
