@@ -1,7 +1,8 @@
 // The compositor's work per frame on the card's own draw lists (the background, 512 turned and
 // faded flakes every fifth zoomed, a word, the banner), recorded on the headless platform at
-// 1920 x 1080 and 3840 x 2160: composing what changed from the last frame, and the pixels handed
-// on. Without a display; the SDL side's push of the rectangles is measured by bench/beside.sh.
+// 1920 x 1080 and 3840 x 2160, with each pixel loop the processor offers: composing what changed
+// from the last frame, and the pixels handed on. Without a display; the SDL side's push of the
+// rectangles is measured by bench/beside.sh.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -50,6 +51,11 @@ void BM_ComposeChanged(benchmark::State& state) {
   const int h = static_cast<int>(state.range(1));
   const Recording r = record(w, h);
   platform::Compositor c;
+  const auto kernel = static_cast<platform::Compositor::Kernel>(state.range(2));
+  if (!c.kernel_use(kernel)) {
+    state.SkipWithError("this processor does not offer the kernel");
+    return;
+  }
   c.resize(w, h);
   for (const auto& [n, t] : r.textures) c.texture_set(n, t.width, t.height, t.rgba);
   std::size_t f = 0;
@@ -70,7 +76,11 @@ void BM_ComposeChanged(benchmark::State& state) {
   state.counters["screen%"] = frames > 0 ? 100.0 * pixels / frames / (static_cast<double>(w) * h) : 0;
   state.counters["rects/frame"] = frames > 0 ? rects / frames : 0;
 }
-BENCHMARK(BM_ComposeChanged)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+// The third argument is the kernel: 0 plain C++, 1 AVX2.
+BENCHMARK(BM_ComposeChanged)
+    ->ArgsProduct({{1920}, {1080}, {0, 1}})
+    ->ArgsProduct({{3840}, {2160}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

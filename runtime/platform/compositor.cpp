@@ -10,6 +10,15 @@
 #include <cstring>
 #include <numbers>
 
+// The AVX2 loops are built on x86 with GCC or Clang; not for Windows, where GCC does not keep the
+// stack aligned for the 32-byte values a loop may spill.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(_WIN32)
+#define SNOWCARD_COMPOSITOR_AVX2 1
+#include <immintrin.h>
+#else
+#define SNOWCARD_COMPOSITOR_AVX2 0
+#endif
+
 namespace platform {
 namespace {
 
@@ -56,19 +65,146 @@ inline void put(std::uint32_t* out, std::uint32_t texel, bool keyed, std::uint32
   *out = red_blue | green << 8;
 }
 
+// One row of a turned quad: pixel px's centre, turned back about the quad's centre, lands at
+// (u, v) in the picture, computed with the same float operations in every kernel so that they
+// pick the same texels.
+struct TurnedRow {
+  const std::uint32_t* texels;
+  std::size_t texels_wide;
+  float tw, th;        // the picture's size
+  float c, s;          // the turn's cosine and sine
+  float cx;            // the quad's centre across
+  float half_w, half_h;
+  float su, sv;        // picture pixels per quad pixel
+  float dy_s, dy_c;    // the row's centre below the quad's centre, times s and c
+  bool keyed;
+  std::uint32_t intensity;
+};
+
+void turned_row_scalar(std::uint32_t* out, int first, int last, const TurnedRow& t) {
+  for (int px = first; px < last; ++px) {
+    const float dx = static_cast<float>(px) + 0.5f - t.cx;
+    const float u = (dx * t.c + t.dy_s + t.half_w) * t.su;
+    const float v = (t.dy_c - dx * t.s + t.half_h) * t.sv;
+    if (!(u >= 0.0f && v >= 0.0f && u < t.tw && v < t.th)) continue;
+    const auto ui = static_cast<std::size_t>(u);
+    const auto vi = static_cast<std::size_t>(v);
+    put(out + px, t.texels[vi * t.texels_wide + ui], t.keyed, t.intensity);
+  }
+}
+
+void upright_row_scalar(std::uint32_t* out, const std::uint32_t* src, int n, bool keyed, std::uint32_t intensity) {
+  for (int i = 0; i < n; ++i) put(out + i, src[i], keyed, intensity);
+}
+
+#if SNOWCARD_COMPOSITOR_AVX2
+// Eight pixels at a time, the same arithmetic as put(): every 8-bit product and its division by
+// 255 fits a 16-bit lane, red and blue side by side as in div255_pair. Lanes off `mask` are
+// neither read nor written.
+__attribute__((target("avx2"))) inline __m256i div255_lanes(__m256i x) {
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), _mm256_set1_epi16(128)), 8);
+}
+
+// `whole`: all eight pixels at `out` lie on the frame, so that those off the mask may be read and
+// written back unchanged (a masked store is slow on some processors).
+__attribute__((target("avx2"))) inline void put8(std::uint32_t* out, __m256i texel, __m256i mask, bool whole,
+                                                 bool keyed, std::uint32_t intensity) {
+  auto* at = reinterpret_cast<__m256i*>(out);
+  const __m256i d = whole ? _mm256_loadu_si256(at) : _mm256_maskload_epi32(reinterpret_cast<const int*>(out), mask);
+  __m256i result = _mm256_and_si256(texel, _mm256_set1_epi32(0xFFFFFF));
+  if (keyed) {
+    const __m256i low = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i x = _mm256_mullo_epi16(_mm256_srli_epi32(texel, 24), _mm256_set1_epi32(static_cast<int>(intensity)));
+    const __m256i opacity = div255_lanes(x);  // in the low 16 bits of each pixel
+    const __m256i op2 = _mm256_or_si256(opacity, _mm256_slli_epi32(opacity, 16));
+    const __m256i rest2 = _mm256_sub_epi16(low, op2);
+    const __m256i red_blue = _mm256_add_epi16(div255_lanes(_mm256_mullo_epi16(_mm256_and_si256(texel, low), op2)),
+                                              div255_lanes(_mm256_mullo_epi16(_mm256_and_si256(d, low), rest2)));
+    const __m256i green =
+        _mm256_add_epi16(div255_lanes(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(texel, 8), low), op2)),
+                         div255_lanes(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(d, 8), low), rest2)));
+    result = _mm256_or_si256(red_blue, _mm256_slli_epi32(_mm256_and_si256(green, _mm256_set1_epi32(0xFFFF)), 8));
+  }
+  if (whole) {
+    _mm256_storeu_si256(at, _mm256_blendv_epi8(d, result, mask));
+  } else {
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(out), mask, result);
+  }
+}
+
+__attribute__((target("avx2"))) void turned_row_avx2(std::uint32_t* out, int first, int last, int row_width,
+                                                     const TurnedRow& t) {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256 c = _mm256_set1_ps(t.c), s = _mm256_set1_ps(t.s), cx = _mm256_set1_ps(t.cx);
+  const __m256 half = _mm256_set1_ps(0.5f), dy_s = _mm256_set1_ps(t.dy_s), dy_c = _mm256_set1_ps(t.dy_c);
+  const __m256 half_w = _mm256_set1_ps(t.half_w), half_h = _mm256_set1_ps(t.half_h);
+  const __m256 su = _mm256_set1_ps(t.su), sv = _mm256_set1_ps(t.sv);
+  const __m256 tw = _mm256_set1_ps(t.tw), th = _mm256_set1_ps(t.th), zero = _mm256_setzero_ps();
+  const __m256i wide = _mm256_set1_epi32(static_cast<int>(t.texels_wide));
+  for (int px = first; px < last; px += 8) {
+    const __m256i at = _mm256_add_epi32(_mm256_set1_epi32(px), lane);
+    const __m256i inside_row = _mm256_cmpgt_epi32(_mm256_set1_epi32(last), at);
+    const __m256 dx = _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(at), half), cx);
+    const __m256 u = _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, c), dy_s), half_w), su);
+    const __m256 v = _mm256_mul_ps(_mm256_add_ps(_mm256_sub_ps(dy_c, _mm256_mul_ps(dx, s)), half_h), sv);
+    const __m256 inside = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(u, zero, _CMP_GE_OQ), _mm256_cmp_ps(v, zero, _CMP_GE_OQ)),
+                                        _mm256_and_ps(_mm256_cmp_ps(u, tw, _CMP_LT_OQ), _mm256_cmp_ps(v, th, _CMP_LT_OQ)));
+    const __m256i mask = _mm256_and_si256(_mm256_castps_si256(inside), inside_row);
+    if (_mm256_testz_si256(mask, mask)) continue;
+    const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_cvttps_epi32(v), wide), _mm256_cvttps_epi32(u));
+    const __m256i texel = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(t.texels),
+                                                      index, mask, 4);
+    put8(out + px, texel, mask, px + 8 <= row_width, t.keyed, t.intensity);
+  }
+}
+
+__attribute__((target("avx2"))) void upright_row_avx2(std::uint32_t* out, const std::uint32_t* src, int n, bool keyed,
+                                                      std::uint32_t intensity) {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  for (int i = 0; i < n; i += 8) {
+    const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lane);
+    const bool whole = i + 8 <= n;
+    const __m256i texel = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i))
+                                : _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), mask);
+    put8(out + i, texel, mask, whole, keyed, intensity);
+  }
+}
+#endif
+
 }  // namespace
+
+bool Compositor::kernel_offered(Kernel kernel) {
+  if (kernel == Kernel::scalar) return true;
+#if SNOWCARD_COMPOSITOR_AVX2
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+bool Compositor::kernel_use(Kernel kernel) {
+  if (!kernel_offered(kernel)) return false;
+  kernel_ = kernel;
+  return true;
+}
 
 void Compositor::resize(int width, int height) {
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);
   const auto pixels = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
   base_.assign(pixels, 0);
-  frame_.assign(pixels, 0);
+  own_frame_.assign(pixels, 0);
+  frame_ = own_frame_.data();
   cells_x_ = (width_ + cell - 1) / cell;
   cells_y_ = (height_ + cell - 1) / cell;
   dirty_.assign(static_cast<std::size_t>(cells_x_) * static_cast<std::size_t>(cells_y_), 0);
   row_rects_.assign(static_cast<std::size_t>(cells_y_), {});
   drawn_ = List{};
+  full_ = true;
+}
+
+void Compositor::frame_place(std::uint32_t* pixels) {
+  frame_ = pixels != nullptr ? pixels : own_frame_.data();
   full_ = true;
 }
 
@@ -143,17 +279,17 @@ Rect Compositor::box_of(const Quad& q, float& cos, float& sin) const {
   return intersect({x0, y0, x1 - x0, y1 - y0}, screen);
 }
 
-// Draws one quad into `target` (a frame-sized buffer), only inside `clip`.
-void Compositor::layer_draw(const Entry& e, std::uint32_t* target, const Rect& clip) const {
+// Draws one quad of picture `p` into `target` (a frame-sized buffer), only inside `clip`.
+void Compositor::layer_draw(const Entry& e, const Picture& p, std::uint32_t* target, const Rect& clip) const {
   const Rect r = intersect(e.box, clip);
   if (r.w == 0) return;
-  auto it = pictures_.find(e.quad.texture);
-  if (it == pictures_.end()) return;
-  const Picture& p = it->second;
   const Quad& q = e.quad;
   const bool keyed = q.keyed;
   const auto intensity = static_cast<std::uint32_t>(std::clamp(q.intensity, 0, 255));
   if (keyed && intensity == 0) return;
+#if SNOWCARD_COMPOSITOR_AVX2
+  const bool avx2 = kernel_ == Kernel::avx2;
+#endif
   if (q.angle == 0.0f) {
     // Upright: the texel under a pixel's centre, in whole numbers.
     for (int py = r.y; py < r.y + r.h; ++py) {
@@ -161,8 +297,13 @@ void Compositor::layer_draw(const Entry& e, std::uint32_t* target, const Rect& c
       const std::uint32_t* row = &p.argb[static_cast<std::size_t>(v) * static_cast<std::size_t>(p.width)];
       std::uint32_t* out = target + static_cast<std::size_t>(py) * static_cast<std::size_t>(width_);
       if (q.w == p.width) {
-        const std::uint32_t* src = row + (r.x - q.x);
-        for (int px = r.x; px < r.x + r.w; ++px) put(out + px, *src++, keyed, intensity);
+#if SNOWCARD_COMPOSITOR_AVX2
+        if (avx2) {
+          upright_row_avx2(out + r.x, row + (r.x - q.x), r.w, keyed, intensity);
+          continue;
+        }
+#endif
+        upright_row_scalar(out + r.x, row + (r.x - q.x), r.w, keyed, intensity);
       } else {
         for (int px = r.x; px < r.x + r.w; ++px) {
           const long long u = (2LL * (px - q.x) + 1) * p.width / (2LL * q.w);
@@ -174,54 +315,70 @@ void Compositor::layer_draw(const Entry& e, std::uint32_t* target, const Rect& c
   }
   // Turned: each pixel's centre is turned back about the quad's centre into the upright box, and
   // takes the texel there; centres outside the box are not covered.
-  const float c = e.cos;
-  const float s = e.sin;
-  const float cx = static_cast<float>(q.x) + static_cast<float>(q.w) / 2.0f;
+  TurnedRow t{};
+  t.texels = p.argb.data();
+  t.texels_wide = static_cast<std::size_t>(p.width);
+  t.tw = static_cast<float>(p.width);
+  t.th = static_cast<float>(p.height);
+  t.c = e.cos;
+  t.s = e.sin;
+  t.cx = static_cast<float>(q.x) + static_cast<float>(q.w) / 2.0f;
   const float cy = static_cast<float>(q.y) + static_cast<float>(q.h) / 2.0f;
-  const float half_w = static_cast<float>(q.w) / 2.0f;
-  const float half_h = static_cast<float>(q.h) / 2.0f;
-  const float su = static_cast<float>(p.width) / static_cast<float>(q.w);
-  const float sv = static_cast<float>(p.height) / static_cast<float>(q.h);
-  const float tw = static_cast<float>(p.width);
-  const float th = static_cast<float>(p.height);
+  t.half_w = static_cast<float>(q.w) / 2.0f;
+  t.half_h = static_cast<float>(q.h) / 2.0f;
+  t.su = static_cast<float>(p.width) / static_cast<float>(q.w);
+  t.sv = static_cast<float>(p.height) / static_cast<float>(q.h);
+  t.keyed = keyed;
+  t.intensity = intensity;
+  // The row crosses the turned box between two offsets from the centre, where u and v enter and
+  // leave the picture; only the pixels between them (and one beside, for rounding) are sampled,
+  // each still tested itself.
+  const double c = t.c, s = t.s;
+  const double inv_c = c != 0.0 ? 1.0 / c : 0.0, inv_s = s != 0.0 ? 1.0 / s : 0.0;
   for (int py = r.y; py < r.y + r.h; ++py) {
     const float dy = static_cast<float>(py) + 0.5f - cy;
-    std::uint32_t* out = target + static_cast<std::size_t>(py) * static_cast<std::size_t>(width_);
-    // The row crosses the turned box between two offsets from the centre, where u and v enter and
-    // leave the picture; only the pixels between them (and one beside, for rounding) are sampled,
-    // each still tested itself.
     double lo = -1e9, hi = 1e9;
-    const auto narrow = [&lo, &hi](double slope, double at_centre, double size) {
+    const auto narrow = [&lo, &hi](double slope, double inverse, double at_centre, double size) {
       if (slope == 0.0) {
         if (at_centre < 0.0 || at_centre >= size) hi = lo - 1;
         return;
       }
-      double a = -at_centre / slope, b = (size - at_centre) / slope;
+      double a = -at_centre * inverse, b = (size - at_centre) * inverse;
       if (a > b) std::swap(a, b);
       lo = std::max(lo, a);
       hi = std::min(hi, b);
     };
-    narrow(c, static_cast<double>(dy) * s + half_w, q.w);
-    narrow(-s, static_cast<double>(dy) * c + half_h, q.h);
+    narrow(c, inv_c, static_cast<double>(dy) * s + t.half_w, q.w);
+    narrow(-s, -inv_s, static_cast<double>(dy) * c + t.half_h, q.h);
     if (hi < lo) continue;
-    const int first = std::max(r.x, static_cast<int>(std::floor(cx + lo - 0.5)) - 1);
-    const int last = std::min(r.x + r.w, static_cast<int>(std::ceil(cx + hi - 0.5)) + 2);
-    for (int px = first; px < last; ++px) {
-      const float dx = static_cast<float>(px) + 0.5f - cx;
-      const float u = (dx * c + dy * s + half_w) * su;
-      const float v = (dy * c - dx * s + half_h) * sv;
-      if (!(u >= 0.0f && v >= 0.0f && u < tw && v < th)) continue;
-      const auto ui = static_cast<std::size_t>(u);
-      const auto vi = static_cast<std::size_t>(v);
-      put(out + px, p.argb[vi * static_cast<std::size_t>(p.width) + ui], keyed, intensity);
+    const int first = std::max(r.x, static_cast<int>(std::floor(t.cx + lo - 0.5)) - 1);
+    const int last = std::min(r.x + r.w, static_cast<int>(std::ceil(t.cx + hi - 0.5)) + 2);
+    if (first >= last) continue;
+    t.dy_s = dy * t.s;
+    t.dy_c = dy * t.c;
+    std::uint32_t* out = target + static_cast<std::size_t>(py) * static_cast<std::size_t>(width_);
+#if SNOWCARD_COMPOSITOR_AVX2
+    if (avx2) {
+      turned_row_avx2(out, first, last, width_, t);
+      continue;
     }
+#endif
+    turned_row_scalar(out, first, last, t);
   }
 }
 
 void Compositor::base_compose() {
   std::fill(base_.begin(), base_.end(), pending_.clear_rgb);
   const Rect screen{0, 0, width_, height_};
-  for (std::size_t i = 0; i < pending_.base_count; ++i) layer_draw(pending_.entries[i], base_.data(), screen);
+  for (std::size_t i = 0; i < pending_.base_count; ++i) {
+    if (const Picture* p = picture_of(pending_.entries[i])) layer_draw(pending_.entries[i], *p, base_.data(), screen);
+  }
+}
+
+const Compositor::Picture* Compositor::picture_of(const Entry& entry) const {
+  if (entry.box.w == 0) return nullptr;
+  auto it = pictures_.find(entry.quad.texture);
+  return it != pictures_.end() ? &it->second : nullptr;
 }
 
 void Compositor::cells_mark(const Rect& box) {
@@ -294,10 +451,12 @@ const std::vector<Rect>& Compositor::compose() {
   const Rect screen{0, 0, width_, height_};
   if (!base_same) {
     base_compose();
-    frame_ = base_;
+    std::copy(base_.begin(), base_.end(), frame_);
     rects_.assign(1, screen);
     if (screen.w == 0 || screen.h == 0) rects_.clear();
-    for (std::size_t i = now.base_count; i < now.entries.size(); ++i) layer_draw(now.entries[i], frame_.data(), screen);
+    for (std::size_t i = now.base_count; i < now.entries.size(); ++i) {
+      if (const Picture* p = picture_of(now.entries[i])) layer_draw(now.entries[i], *p, frame_, screen);
+    }
   } else {
     const std::size_t n = std::max(now.entries.size(), drawn_.entries.size());
     for (std::size_t i = now.base_count; i < n; ++i) {
@@ -311,19 +470,29 @@ const std::vector<Rect>& Compositor::compose() {
     for (const Rect& r : rects_) {
       for (int y = r.y; y < r.y + r.h; ++y) {
         const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(r.x);
-        std::memcpy(&frame_[at], &base_[at], static_cast<std::size_t>(r.w) * sizeof(std::uint32_t));
+        std::memcpy(frame_ + at, &base_[at], static_cast<std::size_t>(r.w) * sizeof(std::uint32_t));
       }
     }
     rect_stamp_.assign(rects_.size(), -1);
     for (std::size_t i = now.base_count; i < now.entries.size(); ++i) {
       const Entry& e = now.entries[i];
-      if (e.box.w == 0) continue;
+      const Picture* p = picture_of(e);
+      if (p == nullptr) continue;
       for (int cy = e.box.y / cell; cy <= (e.box.y + e.box.h - 1) / cell; ++cy) {
-        for (int index : row_rects_[static_cast<std::size_t>(cy)]) {
-          int& stamp = rect_stamp_[static_cast<std::size_t>(index)];
+        // A row's rectangles lie left to right: from the first that reaches the box to the last
+        // that starts before its right edge.
+        const auto& covering = row_rects_[static_cast<std::size_t>(cy)];
+        auto from = std::partition_point(covering.begin(), covering.end(), [&](int index) {
+          const Rect& r = rects_[static_cast<std::size_t>(index)];
+          return r.x + r.w <= e.box.x;
+        });
+        for (auto at = from; at != covering.end(); ++at) {
+          const Rect& r = rects_[static_cast<std::size_t>(*at)];
+          if (r.x >= e.box.x + e.box.w) break;
+          int& stamp = rect_stamp_[static_cast<std::size_t>(*at)];
           if (stamp == static_cast<int>(i)) continue;
           stamp = static_cast<int>(i);
-          layer_draw(e, frame_.data(), rects_[static_cast<std::size_t>(index)]);
+          layer_draw(e, *p, frame_, r);
         }
       }
     }

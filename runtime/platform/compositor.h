@@ -24,6 +24,10 @@ struct Rect {
 
 class Compositor {
  public:
+  Compositor() = default;
+  Compositor(const Compositor&) = delete;  // its frame may be placed in memory it does not own
+  Compositor& operator=(const Compositor&) = delete;
+
   // The frame's side of a dirty cell in pixels: a flake's old and new box cost little more than
   // themselves, and the cells stay few enough to merge into rectangles quickly.
   static constexpr int cell = 8;
@@ -53,7 +57,20 @@ class Compositor {
   void redraw_all() { full_ = true; }
 
   // The composed frame: width x height pixels, 0x00RRGGBB, top row first, no padding.
-  const std::uint32_t* pixels() const { return frame_.data(); }
+  const std::uint32_t* pixels() const { return frame_; }
+  // Composes into `pixels` (width x height, laid out as above: the display's own memory, so that
+  // nothing is copied to show it) from now on, or into the compositor's own memory again with
+  // nullptr; either way the next compose composes the whole frame. A resize goes back to its own.
+  void frame_place(std::uint32_t* pixels);
+
+  // The pixel loops: plain C++ on every processor, and eight pixels at a time with AVX2 where the
+  // processor has it (the build targets the baseline, so the choice is made when the program
+  // runs). Both draw the same pixels; a compositor starts with the fastest offered.
+  enum class Kernel { scalar, avx2 };
+  static bool kernel_offered(Kernel kernel);
+  // False (and no change) when the processor or the build does not offer `kernel`.
+  bool kernel_use(Kernel kernel);
+  Kernel kernel() const { return kernel_; }
 
  private:
   struct Picture {
@@ -79,17 +96,20 @@ class Compositor {
   };
 
   Rect box_of(const Quad& quad, float& cos, float& sin) const;
-  void layer_draw(const Entry& entry, std::uint32_t* target, const Rect& clip) const;
+  const Picture* picture_of(const Entry& entry) const;
+  void layer_draw(const Entry& entry, const Picture& picture, std::uint32_t* target, const Rect& clip) const;
   void base_compose();
   void cells_mark(const Rect& box);
   void rects_from_cells();
 
+  Kernel kernel_ = kernel_offered(Kernel::avx2) ? Kernel::avx2 : Kernel::scalar;
   int width_ = 0;
   int height_ = 0;
   std::map<int, Picture> pictures_;
   std::uint64_t generations_ = 0;
   std::vector<std::uint32_t> base_;   // the clear and the leading opaque quads
-  std::vector<std::uint32_t> frame_;  // the composed picture
+  std::vector<std::uint32_t> own_frame_;
+  std::uint32_t* frame_ = nullptr;    // the composed picture: own_frame_'s, or placed
   List drawn_;                        // the list composed last
   List pending_;                      // the list being drawn
   bool pending_open_ = false;

@@ -194,6 +194,7 @@ std::string SdlPlatform::screen_begin(int width, int height, const std::string& 
     log_failure("the window has no surface for the compositor; drawing with the renderer", SDL_GetError());
     compose_ = false;
   } else {
+    if (compose_) why += compositor_.kernel() == Compositor::Kernel::avx2 ? "; eight pixels at a time (AVX2)" : "";
     log_failure(compose_ ? "drawing with the compositor" : "drawing with the renderer", why);
   }
   if (compose_) {
@@ -230,6 +231,7 @@ void SdlPlatform::screen_end() {
   renderer_.reset();
   compose_ = false;
   surface_ = nullptr;
+  placed_in_surface_ = false;
   compositor_.resize(0, 0);
   unpushed_.clear();
   if (window_) {
@@ -643,6 +645,9 @@ bool SdlPlatform::compositor_chosen(std::string& why) {
 
 // Takes the window's surface as it is now: the frame follows its size, and is pushed whole next.
 bool SdlPlatform::surface_take() {
+  // The frame leaves the old surface's memory first: SDL lets it go in taking the new one.
+  compositor_.frame_place(nullptr);
+  placed_in_surface_ = false;
   surface_ = SDL_GetWindowSurface(window_.get());
   surface_stale_ = false;
   unpushed_.clear();
@@ -656,12 +661,16 @@ bool SdlPlatform::surface_take() {
     surface_ = nullptr;
     return false;
   }
-  compositor_.redraw_all();
+  // A surface of the frame's own layout is composed into directly; any other gets the changed
+  // rectangles converted.
+  placed_in_surface_ = surface_->format->format == SDL_PIXELFORMAT_RGB888 && surface_->pitch == surface_->w * 4 &&
+                       !SDL_MUSTLOCK(surface_) && surface_->pixels != nullptr;
+  compositor_.frame_place(placed_in_surface_ ? static_cast<std::uint32_t*>(surface_->pixels) : nullptr);
   return true;
 }
 
-// Composes what changed and hands those rectangles to the display, converted to the surface's
-// format (the frame's own, 32-bit XRGB, on the usual desktop).
+// Composes what changed and hands those rectangles to the display: composed in the surface itself
+// where it has the frame's layout (32-bit XRGB, on the usual desktop), converted into it elsewhere.
 void SdlPlatform::surface_push() {
   if (surface_stale_ && !surface_take()) {
     device_ = DeviceState::lost;
@@ -676,10 +685,12 @@ void SdlPlatform::surface_push() {
   const int stride = compositor_.width() * 4;
   auto* pixels = static_cast<std::uint8_t*>(surface_->pixels);
   for (const Rect& r : unpushed_) {
-    const std::uint32_t* from = compositor_.pixels() + static_cast<std::size_t>(r.y) * compositor_.width() + r.x;
-    std::uint8_t* to = pixels + static_cast<std::ptrdiff_t>(r.y) * surface_->pitch +
-                       static_cast<std::ptrdiff_t>(r.x) * surface_->format->BytesPerPixel;
-    SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, from, stride, surface_->format->format, to, surface_->pitch);
+    if (!placed_in_surface_) {
+      const std::uint32_t* from = compositor_.pixels() + static_cast<std::size_t>(r.y) * compositor_.width() + r.x;
+      std::uint8_t* to = pixels + static_cast<std::ptrdiff_t>(r.y) * surface_->pitch +
+                         static_cast<std::ptrdiff_t>(r.x) * surface_->format->BytesPerPixel;
+      SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, from, stride, surface_->format->format, to, surface_->pitch);
+    }
     rects.push_back({r.x, r.y, r.w, r.h});
   }
   if (locked) SDL_UnlockSurface(surface_);

@@ -134,6 +134,7 @@ class SdlPlatform : public Platform {
   Compositor compositor_;
   SDL_Surface* surface_ = nullptr;
   bool surface_stale_ = false;
+  bool placed_in_surface_ = false;  // the compositor composes in the surface's own memory
   std::vector<Rect> unpushed_;
   // SNOWCARD_SHOT: the present whose picture goes to a PNG file (-1: none), and the presents so far.
   long long shot_frame_ = -1;

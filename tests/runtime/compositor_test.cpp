@@ -289,6 +289,52 @@ TEST(Compositor, ComposingWhatChangedGivesTheWholePictureFrameByFrame) {
   EXPECT_LT(reported, frame_pixels * 200 * 3 / 4);
 }
 
+// The pixel loops the processor offers draw the same pixels: every alpha at every intensity over
+// varied colours, upright, and the moving scene's turned, zoomed and faded pictures frame by frame.
+TEST(Compositor, EveryKernelDrawsThePixelsOfThePlainOne) {
+  if (!Compositor::kernel_offered(Compositor::Kernel::avx2)) GTEST_SKIP() << "this processor has no AVX2";
+  Compositor plain, fast;
+  ASSERT_TRUE(plain.kernel_use(Compositor::Kernel::scalar));
+  ASSERT_TRUE(fast.kernel_use(Compositor::Kernel::avx2));
+  // 256 x 256: under each row a varied opaque picture, and over it a row whose alpha runs 0-255
+  // across, drawn at the row's intensity; then, turned, the scene's pictures.
+  std::vector<std::uint32_t> under(256 * 256);
+  for (std::size_t i = 0; i < under.size(); ++i) under[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
+  std::vector<std::uint8_t> alphas;
+  for (std::size_t i = 0; i < 256; ++i) {
+    const auto rgb = static_cast<std::uint32_t>(i * 40503u + 977u);
+    alphas.push_back(static_cast<std::uint8_t>(rgb >> 16));
+    alphas.push_back(static_cast<std::uint8_t>(rgb >> 8));
+    alphas.push_back(static_cast<std::uint8_t>(rgb));
+    alphas.push_back(static_cast<std::uint8_t>(i));
+  }
+  for (Compositor* c : {&plain, &fast}) {
+    c->resize(256, 256);
+    ASSERT_TRUE(c->texture_set(1, 256, 256, rgba(under)));
+    ASSERT_TRUE(c->texture_set(2, 256, 1, alphas));
+    c->clear(0, 0, 0);
+    c->draw({1, 0, 0, 256, 256, 0.0f, 255, false});
+    for (int row = 0; row < 256; ++row) c->draw({2, 0, row, 256, 1, 0.0f, row, true});
+    c->compose();
+  }
+  ASSERT_EQ(frame_of(plain), frame_of(fast));
+
+  for (Compositor* c : {&plain, &fast}) {
+    c->textures_clear();
+    c->resize(Scene::width, Scene::height);
+    Scene::pictures(*c);
+  }
+  Scene a, b;
+  for (int f = 0; f < 120; ++f) {
+    SCOPED_TRACE(testing::Message() << "frame " << f + 1);
+    a.draw(plain);
+    b.draw(fast);
+    plain.compose();
+    fast.compose();
+    ASSERT_EQ(frame_of(plain), frame_of(fast));
+  }
+}
+
 TEST(Compositor, AFrameDrawnAgainReportsNothingAndANewPictureUnderItReportsAll) {
   Compositor c;
   c.resize(16, 16);
