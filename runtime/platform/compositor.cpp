@@ -10,9 +10,10 @@
 #include <cstring>
 #include <numbers>
 
-// The AVX2 loops are built on x86 with GCC or Clang; not for Windows, where GCC does not keep the
-// stack aligned for the 32-byte values a loop may spill.
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(_WIN32)
+// The AVX2 loops are built on 64-bit x86 (where float arithmetic has no excess precision, so both
+// loops round alike) with GCC or Clang; not for Windows, where GCC does not keep the stack aligned
+// for the 32-byte values a loop may spill.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
 #define SNOWCARD_COMPOSITOR_AVX2 1
 #include <immintrin.h>
 #else
@@ -99,8 +100,8 @@ void upright_row_scalar(std::uint32_t* out, const std::uint32_t* src, int n, boo
 
 #if SNOWCARD_COMPOSITOR_AVX2
 // Eight pixels at a time, the same arithmetic as put(): every 8-bit product and its division by
-// 255 fits a 16-bit lane, red and blue side by side as in div255_pair. Lanes off `mask` are
-// neither read nor written.
+// 255 fits a 16-bit lane, red and blue side by side as in div255_pair. Lanes off `mask` keep
+// their pixels.
 __attribute__((target("avx2"))) inline __m256i div255_lanes(__m256i x) {
   return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), _mm256_set1_epi16(128)), 8);
 }
@@ -147,8 +148,9 @@ __attribute__((target("avx2"))) void turned_row_avx2(std::uint32_t* out, int fir
     const __m256 dx = _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(at), half), cx);
     const __m256 u = _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, c), dy_s), half_w), su);
     const __m256 v = _mm256_mul_ps(_mm256_add_ps(_mm256_sub_ps(dy_c, _mm256_mul_ps(dx, s)), half_h), sv);
-    const __m256 inside = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(u, zero, _CMP_GE_OQ), _mm256_cmp_ps(v, zero, _CMP_GE_OQ)),
-                                        _mm256_and_ps(_mm256_cmp_ps(u, tw, _CMP_LT_OQ), _mm256_cmp_ps(v, th, _CMP_LT_OQ)));
+    const __m256 above = _mm256_and_ps(_mm256_cmp_ps(u, zero, _CMP_GE_OQ), _mm256_cmp_ps(v, zero, _CMP_GE_OQ));
+    const __m256 below = _mm256_and_ps(_mm256_cmp_ps(u, tw, _CMP_LT_OQ), _mm256_cmp_ps(v, th, _CMP_LT_OQ));
+    const __m256 inside = _mm256_and_ps(above, below);
     const __m256i mask = _mm256_and_si256(_mm256_castps_si256(inside), inside_row);
     if (_mm256_testz_si256(mask, mask)) continue;
     const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_cvttps_epi32(v), wide), _mm256_cvttps_epi32(u));
