@@ -1,6 +1,6 @@
 /* Preloaded into the card to measure its frames per second with no pacing: every sleep of the
  * main thread returns at once (other threads, the music's, sleep as usual). It counts the
- * presents and, when the process ends, prints on stderr the frames per second between the first
+ * presents (SDL_RenderPresent, or SDL_UpdateWindowSurfaceRects where the compositor draws) and, when the process ends, prints on stderr the frames per second between the first
  * and the last present: "unpaced: <frames> frames, <fps> fps".
  * Usage: LD_PRELOAD=libunpaced_shim.so <program> */
 #define _GNU_SOURCE
@@ -29,11 +29,22 @@ int clock_nanosleep(clockid_t clock, int flags, const struct timespec* want, str
   return real(clock, flags, want, left);
 }
 
+static void presented(void) {
+  clock_gettime(CLOCK_MONOTONIC, presents == 0 ? &first : &last);
+  ++presents;
+}
+
 void SDL_RenderPresent(void* renderer) {
   void (*real)(void*) = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_RenderPresent");
   if (real) real(renderer);
-  clock_gettime(CLOCK_MONOTONIC, presents == 0 ? &first : &last);
-  ++presents;
+  presented();
+}
+
+int SDL_UpdateWindowSurfaceRects(void* window, const void* rects, int count) {
+  int (*real)(void*, const void*, int) = (int (*)(void*, const void*, int))dlsym(RTLD_NEXT, "SDL_UpdateWindowSurfaceRects");
+  const int result = real ? real(window, rects, count) : -1;
+  presented();
+  return result;
 }
 
 __attribute__((destructor)) static void report(void) {

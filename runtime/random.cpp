@@ -1,9 +1,11 @@
 // The generator is PCG32 (XSH RR output over a 64-bit linear congruential state): small, fast
 // and uniform over all 32-bit words. The seed runs through SplitMix64 first, so that seeds that
-// differ in a few low bits (close ticks) still start far apart.
+// differ in a few low bits (close ticks) still start far apart. Unseeded, it takes its seed from
+// the clock, or from SNOWCARD_SEED=<n> where that is set, so that two runs draw the same snow.
 #include "runtime/random.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <utility>
 
@@ -28,6 +30,13 @@ std::uint64_t splitmix64(std::uint64_t z) {
 
 std::uint32_t next_word() {
   if (generator.source) return generator.source();
+  if (!generator.seeded) {
+    if (const char* chosen = std::getenv("SNOWCARD_SEED")) {
+      char* end = nullptr;
+      const unsigned long long n = std::strtoull(chosen, &end, 10);
+      if (end != chosen && *end == '\0') random_seed(n);
+    }
+  }
   if (!generator.seeded) {
     const auto tick = std::chrono::duration_cast<std::chrono::milliseconds>(
                           std::chrono::steady_clock::now().time_since_epoch())

@@ -10,15 +10,24 @@
 // - SDL_RenderSetScale multiplies every quad's box (and its turn's centre) by the scale, so a
 //   screen in larger pixels than the device's (the page on a high-density screen) draws as the
 //   same screen would at scale 1, each picture sampled linearly instead of by its nearest pixel.
+// - on a machine without a graphics device SDL's accelerated renderer is Mesa's llvmpipe, which
+//   rasterises every pixel of every frame on a thread per core; the compositor draws there instead,
+//   and only its changed rectangles go to the window's surface (XShm underneath on X11). SDL 2.26
+//   puts that surface on OpenGL (llvmpipe again) unless SDL_HINT_FRAMEBUFFER_ACCELERATION is "0".
+//   The compositor has no retrace to wait for: its presents are paced on deadlines.
 // What differs from system to system (the displays, the window's flags, full screen, vsync, the
 // text dpi, fonts, threads, the page's controls) is asked of the system's part, one file per system.
 #include "runtime/platform/sdl_platform.h"
 #include "runtime/platform/sdl_thread.h"
 
 #include <SDL.h>
+#include <png.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <new>
+#include <string_view>
 #include <thread>
 
 #include "runtime/log.h"
@@ -47,6 +56,47 @@ constexpr double default_text_dpi = 96.0;
 
 void log_nothing(void*, int, SDL_LogPriority, const char*) {}
 
+// The names of the software rasterisers that OpenGL or Direct3D may be: Mesa's, Google's, and
+// Windows' own stand-in for a missing driver.
+constexpr std::string_view software_rasterisers[] = {"llvmpipe", "softpipe", "SwiftShader", "Basic Render"};
+
+// What the renderer's OpenGL context says it is; empty when it is no OpenGL renderer.
+std::string gl_renderer_name(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return "";
+  const std::string_view name = info.name;
+  if (name != "opengl" && name != "opengles2") return "";
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned int gl_renderer = 0x1F01;
+  const unsigned char* text = get != nullptr ? get(gl_renderer) : nullptr;
+  return text != nullptr ? reinterpret_cast<const char*>(text) : "";
+}
+
+// SNOWCARD_SHOT=<frame>:<file>: the frame (0, the first picture; the card's step, one per present
+// while a shot is wanted) and the file.
+bool shot_wanted(long long& frame, std::string& file) {
+  const char* value = std::getenv("SNOWCARD_SHOT");
+  if (value == nullptr) return false;
+  char* end = nullptr;
+  const long long n = std::strtoll(value, &end, 10);
+  if (end == value || *end != ':' || end[1] == '\0' || n < 0) return false;
+  frame = n;
+  file = end + 1;
+  return true;
+}
+
+void png_write(const std::string& file, int width, int height, const std::vector<std::uint8_t>& rgba) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGBA;
+  if (!png_image_write_to_file(&image, file.c_str(), 0, rgba.data(), width * 4, nullptr)) {
+    log_failure("the shot could not be written", image.message);
+  }
+}
+
 }  // namespace
 
 void SdlPlatform::WindowDeleter::operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
@@ -59,6 +109,8 @@ SdlPlatform::SdlPlatform(std::size_t picture_bytes) : picture_bytes_(picture_byt
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (!shot_wanted(shot_frame_, shot_file_)) shot_frame_ = -1;
 }
 
 SdlPlatform::~SdlPlatform() {
@@ -136,20 +188,34 @@ std::string SdlPlatform::screen_begin(int width, int height, const std::string& 
   renderer_flags_ = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
   scale_ = system::render_scale();
   if (!(scale_ > 0.0)) scale_ = 1.0;
-  if (!renderer_make()) {
-    const std::string why = std::string("no renderer: ") + SDL_GetError();
-    SDL_SetWindowFullscreen(w, 0);
-    SDL_HideWindow(w);
-    return why;
+  std::string why;
+  compose_ = compositor_chosen(why);
+  if (compose_ && !surface_take()) {
+    log_failure("the window has no surface for the compositor; drawing with the renderer", SDL_GetError());
+    compose_ = false;
+  } else {
+    if (compose_) why += compositor_.kernel() == Compositor::Kernel::avx2 ? "; eight pixels at a time (AVX2)" : "";
+    log_failure(compose_ ? "drawing with the compositor" : "drawing with the renderer", why);
   }
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(renderer_.get(), &info);
-  const std::string name = info.name ? info.name : "";
-  // Only a GL swap interval that really took is a retrace; anything else SDL merely simulates.
-  retrace_synced_ = vsync && (name == "opengl" || name == "opengles2") && SDL_GL_GetSwapInterval() != 0;
+  if (compose_) {
+    // No retrace to wait for: the presents are paced on deadlines.
+    retrace_synced_ = false;
+  } else {
+    if (!renderer_ && !renderer_make()) {
+      const std::string refused = std::string("no renderer: ") + SDL_GetError();
+      SDL_SetWindowFullscreen(w, 0);
+      SDL_HideWindow(w);
+      return refused;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_.get(), &info);
+    const std::string name = info.name ? info.name : "";
+    // Only a GL swap interval that really took is a retrace; anything else SDL merely simulates.
+    retrace_synced_ = vsync && (name == "opengl" || name == "opengles2") && SDL_GL_GetSwapInterval() != 0;
+  }
   pace_ = vsync && !retrace_synced_;
   if (pace_) {
-    SDL_RenderSetVSync(renderer_.get(), 0);
+    if (renderer_) SDL_RenderSetVSync(renderer_.get(), 0);
     SDL_DisplayMode m{};
     const int hz = SDL_GetDesktopDisplayMode(0, &m) == 0 ? m.refresh_rate : 0;
     schedule_.start(hz, fallback_refresh_hz, std::chrono::steady_clock::now());
@@ -163,6 +229,11 @@ std::string SdlPlatform::screen_begin(int width, int height, const std::string& 
 void SdlPlatform::screen_end() {
   drop_textures();
   renderer_.reset();
+  compose_ = false;
+  surface_ = nullptr;
+  placed_in_surface_ = false;
+  compositor_.resize(0, 0);
+  unpushed_.clear();
   if (window_) {
     SDL_SetWindowFullscreen(window_.get(), 0);
     SDL_HideWindow(window_.get());
@@ -178,6 +249,12 @@ void SdlPlatform::cursor_show(bool shown) {
 // In screen pixels: the output's device pixels over the render scale.
 void SdlPlatform::screen_size(int& width, int& height) {
   width = height = 0;
+  if (compose_) {
+    if (surface_stale_) surface_take();
+    width = compositor_.width();
+    height = compositor_.height();
+    return;
+  }
   if (renderer_ && SDL_GetRendererOutputSize(renderer_.get(), &width, &height) != 0) width = height = 0;
   if (scale_ != 1.0) {
     width = static_cast<int>(width / scale_ + 0.5);
@@ -232,9 +309,17 @@ Events SdlPlatform::events_dispatch() {
           case SDL_WINDOWEVENT_RESTORED:
             ev.activation_changed = true;
             ev.active = true;
+            compositor_.redraw_all();
             break;
           case SDL_WINDOWEVENT_CLOSE:
             ev.close_requested = true;
+            break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // SDL's window surface is gone with the old size; the next present takes the new one.
+            surface_stale_ = compose_;
+            break;
+          case SDL_WINDOWEVENT_EXPOSED:
+            compositor_.redraw_all();
             break;
           default:  // paints and the rest change nothing
             break;
@@ -282,6 +367,11 @@ bool SdlPlatform::renderer_make() {
 }
 
 DeviceState SdlPlatform::device_state() {
+  if (compose_) {
+    // A surface lost with the window's size comes back at the new size.
+    if (device_ == DeviceState::lost && surface_take()) device_ = DeviceState::restorable;
+    return device_;
+  }
   if (!renderer_) return DeviceState::failed;
   const DeviceState s = system::device_state();
   return s != DeviceState::usable ? s : device_;
@@ -293,6 +383,7 @@ bool SdlPlatform::device_reset() {
   // is made again.
   drop_textures();
   device_ = DeviceState::usable;
+  if (compose_) return surface_take();
   if (system::device_state() == DeviceState::restorable) {
     renderer_.reset();
     if (!renderer_make()) {
@@ -304,6 +395,7 @@ bool SdlPlatform::device_reset() {
 }
 
 void SdlPlatform::drop_textures() {
+  compositor_.textures_clear();
   pages_.clear();
   placed_.clear();
   waiting_.clear();
@@ -386,7 +478,15 @@ void SdlPlatform::forget_place(int texture) {
 
 // A picture on a made page goes up at once; on a page not made yet its pixels wait for the page.
 bool SdlPlatform::texture_set(int texture, int width, int height, std::span<const std::uint8_t> rgba) {
-  if (!renderer_ || !rgba_fits(rgba, width, height)) return false;
+  if (!drawing() || !rgba_fits(rgba, width, height)) return false;
+  if (compose_) {
+    try {
+      return compositor_.texture_set(texture, width, height, rgba);
+    } catch (const std::bad_alloc&) {
+      compositor_.texture_release(texture);
+      return false;
+    }
+  }
   try {
     auto it = placed_.find(texture);
     if (it == placed_.end() || it->second.width != width || it->second.height != height) {
@@ -417,6 +517,7 @@ bool SdlPlatform::texture_set(int texture, int width, int height, std::span<cons
 }
 
 void SdlPlatform::texture_release(int texture) {
+  compositor_.texture_release(texture);
   if (renderer_) {
     forget_place(texture);
   } else {
@@ -427,6 +528,10 @@ void SdlPlatform::texture_release(int texture) {
 
 void SdlPlatform::page_size(int texture, int& width, int& height) {
   width = height = 0;
+  if (compose_) {
+    compositor_.picture_size(texture, width, height);
+    return;
+  }
   auto it = placed_.find(texture);
   if (it == placed_.end()) return;
   const auto index = static_cast<std::size_t>(it->second.page);
@@ -434,6 +539,10 @@ void SdlPlatform::page_size(int texture, int& width, int& height) {
 }
 
 void SdlPlatform::clear(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  if (compose_) {
+    compositor_.clear(red, green, blue);
+    return;
+  }
   if (!renderer_) return;
   SDL_SetRenderDrawColor(renderer_.get(), red, green, blue, 255);
   SDL_RenderClear(renderer_.get());
@@ -442,6 +551,13 @@ void SdlPlatform::clear(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 // Draws from the page the picture was placed on, made at its first draw; a page that cannot be
 // made now draws nothing, and is tried again at the next draw.
 void SdlPlatform::draw(const Quad& q) {
+  if (compose_) {
+    try {
+      compositor_.draw(q);
+    } catch (const std::bad_alloc&) {
+    }
+    return;
+  }
   if (!renderer_) return;
   auto it = placed_.find(q.texture);
   if (it == placed_.end()) return;
@@ -463,18 +579,142 @@ void SdlPlatform::draw(const Quad& q) {
 // SDL_RenderPresent reports nothing. The start-up's pictures are made before the first present,
 // whose drawing takes the renderer's own memory: what the pictures alone needed goes back first.
 void SdlPlatform::present() {
-  if (!renderer_) return;
+  if (!drawing()) return;
   if (!presented_) {
     presented_ = true;
     system::started_up();
   }
+  const long long index = presents_++;
+  if (index == shot_frame_) shot_take();
   if (pace_) std::this_thread::sleep_until(schedule_.next(std::chrono::steady_clock::now()));
-  SDL_RenderPresent(renderer_.get());
+  if (compose_) {
+    surface_push();
+  } else {
+    SDL_RenderPresent(renderer_.get());
+  }
   presented_at_ = std::chrono::steady_clock::now();
+  if (shot_frame_ >= 0) {
+    // While a shot is wanted the presents are said to come one step apart, whenever they came, so
+    // that the card takes one step per picture and the shot of frame n shows step n on either path
+    // and under any load.
+    if (index == 0) shot_clock_from_ = presented_at_;
+    presented_at_ = shot_clock_from_ + std::chrono::microseconds(index * 1000000 / fallback_refresh_hz);
+  }
 }
 
 std::int64_t SdlPlatform::presented_at_us() {
   return std::chrono::duration_cast<std::chrono::microseconds>(presented_at_.time_since_epoch()).count();
+}
+
+// Decides who draws the screen: the compositor where the user says so, or where SDL's accelerated
+// renderer would be a software rasteriser; the renderer elsewhere (made here when it had to be
+// asked what it is, and kept). `why` says what decided.
+bool SdlPlatform::compositor_chosen(std::string& why) {
+  if (const char* forced = std::getenv("SNOWCARD_RENDERER")) {
+    const std::string_view choice = forced;
+    if (choice == "cpu" || choice == "gpu") {
+      why = std::string("SNOWCARD_RENDERER=") + forced;
+      return choice == "cpu" && system::compositor_offered();
+    }
+  }
+  if (!system::compositor_offered() || scale_ != 1.0) {
+    why = "this system draws through its renderer";
+    return false;
+  }
+  if (system::graphics_device_absent()) {
+    why = "no graphics device: the accelerated renderer would rasterise on the CPU";
+    return true;
+  }
+  if (!renderer_make()) {
+    why = "no renderer could be made";
+    return true;
+  }
+  const std::string name = gl_renderer_name(renderer_.get());
+  for (const std::string_view software : software_rasterisers) {
+    if (name.find(software) != std::string::npos) {
+      why = "the accelerated renderer is a software rasteriser: " + name;
+      renderer_.reset();
+      return true;
+    }
+  }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_.get(), &info);
+  why = std::string("the accelerated renderer is ") + (name.empty() ? (info.name ? info.name : "?") : name);
+  return false;
+}
+
+// Takes the window's surface as it is now: the frame follows its size, and is pushed whole next.
+bool SdlPlatform::surface_take() {
+  // The frame leaves the old surface's memory first: SDL lets it go in taking the new one.
+  compositor_.frame_place(nullptr);
+  placed_in_surface_ = false;
+  surface_ = SDL_GetWindowSurface(window_.get());
+  surface_stale_ = false;
+  unpushed_.clear();
+  if (surface_ == nullptr) return false;
+  try {
+    if (surface_->w != compositor_.width() || surface_->h != compositor_.height()) {
+      compositor_.resize(surface_->w, surface_->h);
+    }
+  } catch (const std::bad_alloc&) {
+    compositor_.resize(0, 0);
+    surface_ = nullptr;
+    return false;
+  }
+  // A surface of the frame's own layout is composed into directly; any other gets the changed
+  // rectangles converted.
+  placed_in_surface_ = surface_->format->format == SDL_PIXELFORMAT_RGB888 && surface_->pitch == surface_->w * 4 &&
+                       !SDL_MUSTLOCK(surface_) && surface_->pixels != nullptr;
+  compositor_.frame_place(placed_in_surface_ ? static_cast<std::uint32_t*>(surface_->pixels) : nullptr);
+  return true;
+}
+
+// Composes what changed and hands those rectangles to the display: composed in the surface itself
+// where it has the frame's layout (32-bit XRGB, on the usual desktop), converted into it elsewhere.
+void SdlPlatform::surface_push() {
+  if (surface_stale_ && !surface_take()) {
+    device_ = DeviceState::lost;
+    return;
+  }
+  if (surface_ == nullptr) return;
+  for (const Rect& r : compositor_.compose()) unpushed_.push_back(r);
+  // A picture that changed nothing is still handed over, as an empty list: one push per present.
+  static std::vector<SDL_Rect> rects;  // the frame loop's one thread; kept to allocate nothing
+  rects.clear();
+  const bool locked = SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) == 0;
+  const int stride = compositor_.width() * 4;
+  auto* pixels = static_cast<std::uint8_t*>(surface_->pixels);
+  for (const Rect& r : unpushed_) {
+    if (!placed_in_surface_) {
+      const std::uint32_t* from = compositor_.pixels() + static_cast<std::size_t>(r.y) * compositor_.width() + r.x;
+      std::uint8_t* to = pixels + static_cast<std::ptrdiff_t>(r.y) * surface_->pitch +
+                         static_cast<std::ptrdiff_t>(r.x) * surface_->format->BytesPerPixel;
+      SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, from, stride, surface_->format->format, to, surface_->pitch);
+    }
+    rects.push_back({r.x, r.y, r.w, r.h});
+  }
+  if (locked) SDL_UnlockSurface(surface_);
+  unpushed_.clear();
+  if (SDL_UpdateWindowSurfaceRects(window_.get(), rects.data(), static_cast<int>(rects.size())) != 0) {
+    // The surface went with the window's size: the next present takes the new one, whole.
+    surface_stale_ = true;
+  }
+}
+
+// Writes the picture about to be shown to the shot's file; the card goes on.
+void SdlPlatform::shot_take() {
+  int width = 0, height = 0;
+  screen_size(width, height);
+  if (width <= 0 || height <= 0) return;
+  try {
+    const std::vector<std::uint8_t> rgba = read_pixels(0, 0, width, height);
+    if (rgba.empty()) {
+      log_failure("the shot could not be read back", SDL_GetError());
+      return;
+    }
+    png_write(shot_file_, width, height, rgba);
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 std::vector<std::uint8_t> SdlPlatform::read_pixels(int x, int y, int width, int height) {
@@ -485,6 +725,20 @@ std::vector<std::uint8_t> SdlPlatform::read_pixels(int x, int y, int width, int 
     return {};
   }
   std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  if (compose_) {
+    for (const Rect& r : compositor_.compose()) unpushed_.push_back(r);
+    std::uint8_t* o = out.data();
+    for (int row = y; row < y + height; ++row) {
+      const std::uint32_t* p = compositor_.pixels() + static_cast<std::size_t>(row) * compositor_.width() + x;
+      for (int i = 0; i < width; ++i, o += 4) {
+        o[0] = static_cast<std::uint8_t>(p[i] >> 16);
+        o[1] = static_cast<std::uint8_t>(p[i] >> 8);
+        o[2] = static_cast<std::uint8_t>(p[i]);
+        o[3] = 255;
+      }
+    }
+    return out;
+  }
   const SDL_Rect r{x, y, width, height};
   if (SDL_RenderReadPixels(renderer_.get(), &r, SDL_PIXELFORMAT_RGBA32, out.data(), width * 4) != 0) return {};
   return out;

@@ -1,21 +1,26 @@
 // The real side of the platform seam, on SDL2: one full-screen-desktop window, SDL's renderer
 // with nearest-neighbour sampling (linear on a scaled screen, see render_scale), sprites packed
-// into shared texture pages, and SDL audio.
+// into shared texture pages, and SDL audio. Where SDL's accelerated renderer would only be a
+// software rasteriser, the compositor draws instead and its changed rectangles go to the window's
+// surface (SNOWCARD_RENDERER=gpu or cpu chooses either).
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "runtime/platform/atlas.h"
+#include "runtime/platform/compositor.h"
 #include "runtime/platform/pacing.h"
 #include "runtime/platform/platform.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 
 namespace platform {
 
@@ -60,8 +65,12 @@ class SdlPlatform : public Platform {
   // The drawn, not yet presented pixels of a rectangle of the screen as R, G, B, A bytes, top row
   // first; empty when they cannot be read. For tests of what the renderer makes of a quad.
   std::vector<std::uint8_t> read_pixels(int x, int y, int width, int height);
+  // True when the compositor draws this screen, not SDL's renderer.
+  bool composing() const { return compose_; }
+
   // The size of the texture page `texture` is drawn from; 0 x 0 while that page is not made (the
-  // picture not yet drawn) or the picture is unknown. For tests of the pages' sizes.
+  // picture not yet drawn) or the picture is unknown; the compositor keeps each picture whole, as
+  // its own page. For tests of the pages' sizes.
   void page_size(int texture, int& width, int& height);
 
  private:
@@ -84,6 +93,11 @@ class SdlPlatform : public Platform {
 
   bool video_up();
   bool renderer_make();
+  bool compositor_chosen(std::string& why);
+  bool surface_take();
+  void surface_push();
+  void shot_take();
+  bool drawing() const { return renderer_ != nullptr || (compose_ && surface_ != nullptr); }
   void drop_textures();
   SDL_Texture* page_make(int page);
   void forget_place(int texture);
@@ -114,6 +128,19 @@ class SdlPlatform : public Platform {
   std::chrono::steady_clock::time_point presented_at_{};
   std::uint32_t audio_device_ = 0;
   std::size_t picture_bytes_ = 0;
+  // The compositor's side: its frame, the window's surface it is pushed to (SDL's, valid until
+  // the window's size changes), and the rectangles composed and not yet pushed.
+  bool compose_ = false;
+  Compositor compositor_;
+  SDL_Surface* surface_ = nullptr;
+  bool surface_stale_ = false;
+  bool placed_in_surface_ = false;  // the compositor composes in the surface's own memory
+  std::vector<Rect> unpushed_;
+  // SNOWCARD_SHOT: the present whose picture goes to a PNG file (-1: none), and the presents so far.
+  long long shot_frame_ = -1;
+  std::string shot_file_;
+  long long presents_ = 0;
+  std::chrono::steady_clock::time_point shot_clock_from_{};  // the first present, while a shot is wanted
 };
 
 }  // namespace platform

@@ -44,6 +44,11 @@ bool full_screen_enter(SDL_Window* window);
 // page's window resized or its pixel ratio changed, a phone turned): true then, and render_scale()
 // gives the new scale. False on the desktop systems, whose screen keeps the desktop's size.
 bool screen_resized(SDL_Window* window);
+// Whether the compositor may draw the screen here (a page keeps its WebGL canvas).
+bool compositor_offered();
+// True where the system has no graphics device at all, so that SDL's accelerated renderer could
+// only be a software rasteriser; false where it has one or cannot tell.
+bool graphics_device_absent();
 // False where the renderer must not wait for the retrace because the system paces the frames.
 bool renderer_vsync();
 // Called once the renderer exists, before the card makes its pictures, which will take about

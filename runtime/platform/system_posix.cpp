@@ -121,6 +121,18 @@ bool full_screen_enter(SDL_Window* window) {
   return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
 }
 
+bool compositor_offered() { return true; }
+
+// A GPU's driver shows as a DRM node (Mesa's drivers, and NVIDIA's with its DRM module) or as
+// NVIDIA's own device; without either, OpenGL is Mesa's software rasteriser. Asking the files
+// costs nothing, where asking OpenGL itself would load Mesa into the card.
+bool graphics_device_absent() {
+  for (const char* node : {"/dev/dri", "/dev/nvidia0", "/dev/nvidiactl"}) {
+    if (access(node, F_OK) == 0) return false;
+  }
+  return true;
+}
+
 bool renderer_vsync() { return true; }
 
 bool threads_available() { return true; }

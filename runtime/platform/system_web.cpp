@@ -133,6 +133,9 @@ bool screen_resized(SDL_Window* window) {
 }
 double render_scale() { return layout().scale; }
 // The browser paces the frames; asking SDL for vsync would ask for a main loop not yet running.
+bool compositor_offered() { return false; }
+bool graphics_device_absent() { return false; }
+
 bool renderer_vsync() { return false; }
 void renderer_created(std::size_t) {}
 void started_up() {}

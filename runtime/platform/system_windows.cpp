@@ -211,6 +211,10 @@ bool full_screen_enter(SDL_Window* window) {
   return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
 }
 
+// SDL's window surface on Windows is a GDI bitmap; Direct3D's own name is asked otherwise.
+bool compositor_offered() { return true; }
+bool graphics_device_absent() { return false; }
+
 bool renderer_vsync() { return true; }
 void renderer_created(std::size_t) {}
 void started_up() {}

@@ -1,5 +1,6 @@
 // Running out of memory at each start-up step in turn on the real SDL side (under Xvfb), with
-// card A's own data: sprite pixels, texture bookkeeping and new texture pages. The object whose
+// card A's own data: sprite pixels, texture bookkeeping and new texture pages (on the renderer's
+// way of drawing; the compositor's pictures are its own copies). The object whose
 // allocation failed stays absent, the others are made (a page refused at its first draw is made at
 // the next, with every picture waiting for it), three passes of the loop run and shutdown leaves
 // no window.
@@ -25,6 +26,7 @@ struct Outcome {
   std::vector<std::pair<std::string, int>> requests;
   std::set<int> sprites;
   std::set<int> on_pages;  // the sprites whose texture page exists after the passes
+  bool composing = false;  // the compositor drew the screen
 };
 
 Outcome run_card(platform::SdlPlatform& side, int refused) {
@@ -40,6 +42,7 @@ Outcome run_card(platform::SdlPlatform& side, int refused) {
     for (int n : card_sprites)
       if (sprite_find(n) != nullptr) out.sprites.insert(n);
     for (int pass = 0; pass < 3; ++pass) card_frame_pass();
+    out.composing = side.composing();
     for (int n : out.sprites) {
       int width = 0, height = 0;
       side.page_size(n, width, height);
@@ -60,7 +63,8 @@ TEST(SdlStartupMemory, EachAllocationRefusedInTurnLeavesOnlyItsObjectAbsent) {
   EXPECT_EQ(clean.on_pages, clean.sprites);
   bool page_seen = false;
   for (const auto& [service, object] : clean.requests) page_seen |= service == "texture page";
-  EXPECT_TRUE(page_seen);
+  // The compositor keeps each picture whole, in the memory of its own that holds the sprites.
+  EXPECT_EQ(page_seen, !clean.composing);
 
   // The first memory block is the background's decode buffer.
   int first_memory = 0;

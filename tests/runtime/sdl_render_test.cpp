@@ -1,6 +1,7 @@
-// The real renderer draws what a quad says: pixels read back from SDL's renderer under Xvfb
-// (Mesa's software OpenGL), on a known background; and an X request the server refuses is said
-// under the diagnostic channel and ends nothing. Run by CTest through xvfb-run.
+// The real side draws what a quad says: pixels read back under Xvfb, on a known background, from
+// the compositor the side chooses there or from SDL's renderer (Mesa's software OpenGL) with
+// SNOWCARD_RENDERER=gpu; and an X request the server refuses is said under the diagnostic channel
+// and ends nothing. Run by CTest through xvfb-run, once each way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -229,6 +230,7 @@ TEST_F(SdlRender, TurnedOffTheRightAngleShowsOnlyTheTilesOwnColours) {
 // page whose pictures all went is gone. Every picture draws exactly, whichever page it is on.
 TEST_F(SdlRender, APageIsMadeAtTheSizeOfWhatItHoldsAndLaterPicturesFitInsideOrGoElsewhere) {
   ASSERT_NE(side, nullptr);
+  if (side->composing()) GTEST_SKIP() << "texture pages are the renderer's; the compositor keeps each picture whole";
   side->clear(background[0], background[1], background[2]);
   side->draw(quad(1, 10, 10, 16, 16, 0, 255, false));
   int w = 0, h = 0;
@@ -301,8 +303,10 @@ TEST_F(SdlRender, AnXRequestTheServerRefusesIsSaidAndEndsNothing) {
   LogCapture log;
   const Picture huge = make_picture(2048, 2048, [](int, int, std::uint8_t* px) { px[3] = 255; });
   side->window_set_icon(huge.rgba, huge.width, huge.height);
-  // The error comes back with the next round trip on SDL's own connection.
-  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  // The error comes back with the next round trip on SDL's own connection, through the side's
+  // only window (the compositor's has no OpenGL context to find it by).
+  SDL_Window* window = nullptr;
+  for (Uint32 id = 1; window == nullptr && id < 64; ++id) window = SDL_GetWindowFromID(id);
   ASSERT_NE(window, nullptr);
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
