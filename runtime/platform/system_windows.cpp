@@ -30,6 +30,7 @@
 //   renderer may wait for the retrace; the program may start threads; the heap is left as it is.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <d3d9.h>
 #include <knownfolders.h>
 #include <shlobj.h>
 #include <windows.h>
@@ -41,6 +42,7 @@
 #include <cwctype>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/platform/embedded_font.h"
@@ -211,9 +213,29 @@ bool full_screen_enter(SDL_Window* window) {
   return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
 }
 
-// SDL's window surface on Windows is a GDI bitmap; Direct3D's own name is asked otherwise.
+// SDL's window surface on Windows is a GDI bitmap, whose changed rectangles SDL pushes with
+// BitBlt.
 bool compositor_offered() { return true; }
-bool graphics_device_absent() { return false; }
+
+// Windows without a display driver gives Direct3D its software rasteriser, the Microsoft Basic
+// Render Driver, as the default adapter; Direct3D 9 is asked for that adapter's description (its
+// DLL loaded for the question alone, so the card imports no more than it did).
+bool graphics_device_absent() {
+  HMODULE library = LoadLibraryW(L"d3d9.dll");
+  if (library == nullptr) return false;
+  using Create = IDirect3D9*(WINAPI*)(UINT);
+  const auto create = reinterpret_cast<Create>(reinterpret_cast<void (*)()>(GetProcAddress(library, "Direct3DCreate9")));
+  bool basic = false;
+  if (IDirect3D9* d3d = create != nullptr ? create(D3D_SDK_VERSION) : nullptr) {
+    D3DADAPTER_IDENTIFIER9 adapter{};
+    if (SUCCEEDED(d3d->GetAdapterIdentifier(D3DADAPTER_DEFAULT, 0, &adapter))) {
+      basic = std::string_view(adapter.Description).find("Basic Render Driver") != std::string_view::npos;
+    }
+    d3d->Release();
+  }
+  FreeLibrary(library);
+  return basic;
+}
 
 bool renderer_vsync() { return true; }
 void renderer_created(std::size_t) {}
