@@ -5,6 +5,9 @@
 //   page, and the time from the last key to the last answer;
 // - photo chosen to preview: a 4000 x 3000 JPEG chosen for the picture, the time until the
 //   maker's answer for it stands in the page, and the longest task on the page's thread meanwhile.
+// Chromium throttles only the page's thread, not its workers (it refuses to for a worker), so
+// throttled the page's workers are slowed here as well: each message a worker handles is followed
+// by a busy wait of (rate - 1) times its handling time before its answers go.
 // Usage: node web_maker.mjs <rounds> <maker.html>...   (prints the medians of each page and rate)
 import fs from 'node:fs';
 import os from 'node:os';
@@ -24,10 +27,41 @@ const browser = await puppeteer.launch({
 const median = (a) => { const s = [...a].sort((x, y) => x - y); return s.length ? s[Math.floor(s.length / 2)] : NaN; };
 const results = {};  // page -> rate -> { frame: [], note: [], last: [], photo: [], longest: [] }
 
+// In the page before its script: each worker it starts runs, ahead of its own script, a wrapper
+// of its message handler that holds the answers the handler posts until it has spent `rate` times
+// the handler's time.
+function slow_workers(rate) {
+  const Original = window.Worker;
+  window.Worker = function (url) {
+    const request = new XMLHttpRequest();
+    request.open('GET', url, false);
+    request.send();
+    const wrapper = `(function (rate) {
+      var post = self.postMessage.bind(self), held = null, handler = null;
+      self.postMessage = function (m, t) { if (held) held.push([m, t]); else post(m, t); };
+      self.addEventListener('message', function (e) {
+        if (!handler) return;
+        held = [];
+        var start = performance.now();
+        try { handler.call(self, e); } finally {
+          var until = performance.now() + (performance.now() - start) * (rate - 1);
+          while (performance.now() < until) {}
+          var out = held;
+          held = null;
+          out.forEach(function (p) { post(p[0], p[1] || []); });
+        }
+      });
+      Object.defineProperty(self, 'onmessage', { set: function (h) { handler = h; }, get: function () { return handler; } });
+    })(${rate});\n`;
+    return new Original(URL.createObjectURL(new Blob([wrapper + request.responseText], { type: 'text/javascript' })));
+  };
+}
+
 async function measure(file, rate, into) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1366, height: 768 });
   const cdp = await page.createCDPSession();
+  if (rate !== 1) await page.evaluateOnNewDocument(slow_workers, rate);
   await page.goto(pathToFileURL(path.resolve(file)).href);
   await page.waitForFunction(() => window.snowcardMaker && snowcardMaker.ready && snowcardMaker.busy === 0,
     { timeout: 300000, polling: 50 });

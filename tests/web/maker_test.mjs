@@ -23,7 +23,8 @@
 //   is made as a good one);
 // - each field keeps its own state: a good picture shows at once whatever the words say, a broken
 //   tune is reported whatever the picture is, mending the words clears their errors at once, and
-//   files dropped together each go to the field they fit or are refused by name;
+//   files dropped together each go to the field they fit or are refused by name (a_drops: a
+//   picture and a tune on either zone, two tunes);
 // - while a 4000 x 3000 photo is made into the picture, the page's thread runs no task over 200 ms
 //   and a keystroke's words are answered within 50 ms, and the picture's field shows that it works;
 // - the shelf offers at least six tunes by name, and each plays in the maker before it is chosen:
@@ -36,7 +37,7 @@
 // Usage: node maker_test.mjs --maker M.html --page SLOT_PAGE.html --exe A.exe --table DIR --embed snowcard_embed
 //        --fill snowcard_page_fill --program-fill snowcard_program_fill --common DIR --checks DIR
 //        --module-to-wav TOOL --work DIR [--saved DIR] [--only NAMES: folders of the table, shelf_<tune> for a
-//        shelf tune, and the checks of their own by name: a_fields, a_photo, a_shelf, a_trap]
+//        shelf tune, and the checks of their own by name: a_fields, a_drops, a_photo, a_shelf, a_trap]
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync, spawnSync } from 'node:child_process';
@@ -343,6 +344,7 @@ try {
     await page.close();
   }
   if (!only || only.includes('a_fields')) await check_fields_alone();
+  if (!only || only.includes('a_drops')) await check_dropped_together();
   if (!only || only.includes('a_photo')) await check_photo_while_typing();
   if (!only || only.includes('a_shelf')) await check_shelf();
   if (!only || only.includes('a_trap')) await check_stopped();
@@ -519,6 +521,39 @@ async function check_fields_alone() {
     `${tag}: and the text file is refused by name beside the picture, which stays ("${e.picture[0] && e.picture[0].said}")`);
   check(problems.length === 0, `${tag}: no console error, uncaught exception or request: ${problems.slice(0, 3).join('; ')}`);
   await page.close();
+}
+
+// Several files dropped at once on one zone, each case in a page of its own: each file goes to the
+// field it fits, the first of a kind; another of the same kind is left out by name beside the zone.
+async function check_dropped_together() {
+  const good = path.join(args.table, 'good');
+  const png = path.join(good, 'picture_png', 'picture.png');
+  const mod = path.join(good, 'tune_mod', 'music.mod');
+  const xm = path.join(good, 'tune_xm', 'music.xm');
+  // [zone, files, the file each field then names in its notes, the errors each field then shows (the file each names)]
+  const cases = [
+    ['music-drop', [png, mod], { picture: 'picture.png', music: 'music.mod' }, {}],
+    ['picture-drop', [xm, png], { picture: 'picture.png', music: 'music.xm' }, {}],
+    ['music-drop', [mod, xm], { music: 'music.mod' }, { music: 'music.xm' }],
+  ];
+  for (const [zone, files, noted, refused] of cases) {
+    const tag = `dropped together on ${zone}: ${files.map((f) => path.basename(f)).join(', ')}`;
+    const { page, problems } = await open_alone(args.maker);
+    if (!check(await opens_ready(page), `${tag}: the maker opens ready`)) { await page.close(); continue; }
+    await drop_files(page, zone, files);
+    await page.waitForFunction(() => snowcardMaker.busy === 0, { timeout: 60000 });
+    const e = await field_lines(page);
+    const n = await field_lines(page, 'notes');
+    for (const field of ['words', 'picture', 'music', 'flakes', 'banner', 'card']) {
+      const notes_ok = !noted[field] || n[field].some((m) => people_words(m, noted[field]));
+      const errors_ok = refused[field] ? e[field].length === 1 && people_words(e[field][0], refused[field]) : e[field].length === 0;
+      check(notes_ok && errors_ok, `${tag}: the ${field} field` +
+        `${noted[field] ? ` takes ${noted[field]}` : ''}${refused[field] ? ` and leaves ${refused[field]} out by name` : ''}` +
+        ` (notes: ${n[field].map((m) => m.said).join('; ')}; errors: ${e[field].map((m) => m.said).join('; ')})`);
+    }
+    check(problems.length === 0, `${tag}: no console error, uncaught exception or request: ${problems.slice(0, 3).join('; ')}`);
+    await page.close();
+  }
 }
 
 // A 4000 x 3000 photo made into the picture while the words are typed: the page's thread runs no
