@@ -8,7 +8,7 @@
 
 namespace {
 bool available = false;
-bool open = false;
+bool device_open = false;  // not "open", which the C library declares in some targets
 }  // namespace
 
 int sound_init() {
@@ -19,20 +19,20 @@ int sound_init() {
 }
 
 bool sound_open(platform::AudioCallback callback, void* user) {
-  if (open) return false;
-  open = platform::current().audio_open(callback, user);
-  return open;
+  if (device_open) return false;
+  device_open = platform::current().audio_open(callback, user);
+  return device_open;
 }
 
 void sound_close() {
-  if (open) platform::current().audio_close();
-  open = false;
+  if (device_open) platform::current().audio_close();
+  device_open = false;
 }
 
 void sound_release() {
   // The output goes with the service whether or not a device was ever opened.
-  if (available || open) platform::current().audio_close();
-  open = false;
+  if (available || device_open) platform::current().audio_close();
+  device_open = false;
   available = false;
   service_released("sound");
 }
