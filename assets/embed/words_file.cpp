@@ -1,7 +1,7 @@
 // words.txt: the lines are split on LF (a CR before it and a UTF-8 byte-order mark at the start
 // are dropped, as editors on other systems write them) and must be exactly two, neither empty;
 // the whole file must be UTF-8, and each word within the bytes and characters its room holds
-// (card_slot_rules.h), counted before any is measured. Each word is then rasterised as the card
+// (card_slot_rules.h), counted before any is measured. Each word is then measured as the card
 // draws it, in each face its targets draw: its box width (the sum of its advances) must fit its
 // sprite in every face, at the card's size or else at the largest smaller size, down to the
 // smallest, that fits them all; and every face must have every character. The faces differ in a
@@ -75,7 +75,7 @@ void words_error(WordsCheck& check, std::string said, std::string details) {
 
 struct WordMeasure {
   bool measured = false;  // false: the font service would not draw it
-  TextCoverage line;
+  TextCoverage line;  // its width and missing characters (no coverage)
 };
 
 // Both words in one face at each size measured, and the face's name for the build's lines, with
@@ -105,7 +105,7 @@ void measure(const WordsFace& face, const std::vector<std::string_view>& lines, 
     const std::string file = std::filesystem::path(font_file(font_words)).filename().string();
     if (points == word_font_points && !file.empty()) m.name += " (" + file + ")";
     std::array<WordMeasure, 2>& words = m.at_points[points];
-    for (std::size_t i = 0; i < 2; ++i) words[i].measured = font_rasterise(font_words, lines[i], words[i].line);
+    for (std::size_t i = 0; i < 2; ++i) words[i].measured = font_measure(font_words, lines[i], words[i].line);
   }
   font_release_all();
   packer_release();
