@@ -141,7 +141,7 @@ void font_release_all() {
   service_released("fonts");
 }
 
-bool font_rasterise(int font, std::string_view text, TextCoverage& out) {
+bool font_measure(int font, std::string_view text, TextCoverage& out) {
   out = TextCoverage{};
   auto it = fonts.find(font);
   if (it == fonts.end()) return false;
@@ -169,6 +169,12 @@ bool font_rasterise(int font, std::string_view text, TextCoverage& out) {
     return false;
   }
   out.width = static_cast<int>(width);
+  return true;
+}
+
+bool font_rasterise(int font, std::string_view text, TextCoverage& out) {
+  if (!font_measure(font, text, out)) return false;
+  FT_Face face = fonts.find(font)->second.face.get();
   try {
     // A box whose bytes no size_t counts (32 bits on wasm32) fails as a lack of memory does.
     if (out.height > 0 && static_cast<std::size_t>(out.width) > SIZE_MAX / static_cast<std::size_t>(out.height))

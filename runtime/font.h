@@ -30,6 +30,9 @@ struct TextCoverage {
 // FreeType's default hinting; false when the font does not exist. A character the font lacks is
 // drawn as the font's missing-glyph shape and listed in `missing`.
 bool font_rasterise(int font, std::string_view text, TextCoverage& out);
+// The same line's width, height, baseline and missing characters without its coverage (which
+// stays empty): what a measure of many lines needs, at a fraction of the work.
+bool font_measure(int font, std::string_view text, TextCoverage& out);
 
 // The em height in pixels FreeType set for font `font`; 0 when it does not exist.
 int font_em_pixels(int font);

@@ -8,7 +8,7 @@
 
 namespace {
 bool available = false;
-bool device_open = false;
+bool device_open = false;  // not "open", which the C library declares in some targets
 }  // namespace
 
 int sound_init() {
