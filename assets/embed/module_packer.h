@@ -1,5 +1,6 @@
 // Packing the tracker module with the LZMA SDK's one-call encoder: 5 property bytes, then the raw
-// stream, no length field and no end marker. The program knows the unpacked length.
+// stream, no length field and no end marker. The program knows the unpacked length. The module
+// packs to the same bytes with each SDK version the build takes (module_packer.cpp says how).
 #pragma once
 
 #include <cstddef>
@@ -14,8 +15,10 @@ inline constexpr std::uint32_t module_pack_dictionary = 1u << 16;
 
 // The packed module; empty when the encoder fails.
 std::vector<std::uint8_t> pack_module(std::span<const std::uint8_t> module);
-// Any bytes packed the same way with a dictionary of `dictionary` bytes (a dictionary as large as
-// the input packs a larger file best; the one-call decoder needs no room for it).
+// Any bytes (the carried face) packed in the same format with the encoder's normal parse, which
+// packs smaller but not to the same bytes in every SDK version, and a dictionary of `dictionary`
+// bytes (a dictionary as large as the input packs a larger file best; the one-call decoder needs
+// no room for it).
 std::vector<std::uint8_t> pack_bytes(std::span<const std::uint8_t> bytes, std::uint32_t dictionary);
 // Unpacks `length` bytes from a packed module (the build checks its own output with it);
 // nothing when the data is invalid or runs out before `length` bytes.

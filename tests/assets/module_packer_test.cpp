@@ -1,10 +1,13 @@
 // The music packing: LZMA SDK output that the SDK's one-call decoder (as the runtime uses it)
-// turns back into the module, the same bytes on every run.
+// turns back into the module, the same bytes on every run and with every SDK version the build
+// takes (the standard tune against a copy of its packing, kept in tests/assets/music_mod.lzma).
 #include <gtest/gtest.h>
 
 #include <lzma/LzmaDec.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "assets/embed/module_packer.h"
@@ -60,6 +63,24 @@ TEST(PackedModule, WritesTheChosenProperties) {
   // (pb 2 x 5 + lp 0) x 9 + lc 3 = 93, then the 64 KiB dictionary, little-endian.
   const std::vector<std::uint8_t> header(packed.begin(), packed.begin() + 5);
   EXPECT_EQ(header, (std::vector<std::uint8_t>{0x5D, 0x00, 0x00, 0x01, 0x00}));
+}
+
+std::vector<std::uint8_t> file_bytes(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The copy was packed with the LZMA SDK 9.22 (Debian 12's lzma-dev) and equals what 25.01 (Debian
+// 13's 7zip source) packs: a card's data area is the same whichever of them the build found. A
+// system whose encoder packs otherwise fails here rather than in a card that differs unseen.
+TEST(PackedModule, PacksTheStandardTuneAsEverySdkVersionDoes) {
+  const std::vector<std::uint8_t> module = file_bytes(STANDARD_TUNE);
+  const std::vector<std::uint8_t> kept = file_bytes(PACKED_STANDARD_TUNE);
+  ASSERT_EQ(module.size(), 16828u);
+  ASSERT_TRUE(unpack_module(kept, module.size()) == module) << "the kept copy does not unpack to the tune";
+  const std::vector<std::uint8_t> packed = pack_module(module);
+  EXPECT_EQ(packed.size(), kept.size());
+  EXPECT_TRUE(packed == kept) << "this LZMA SDK packs the standard tune to other bytes than the kept copy";
 }
 
 TEST(PackedModule, UnpackRefusesAStreamCutShort) {
