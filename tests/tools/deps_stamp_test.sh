@@ -2,7 +2,7 @@
 # When tools/deps/ builds a cached cross library again: its stamp (deps_library) through a series
 # of changes, with stand-in build functions that only write the library file, over a scratch
 # cache whose unpacked sources are bare changelogs; and when web.sh hands SDL's
-# configure the kept check results (tools/deps/sdl2_emscripten_checks.cmake), with a stand-in for
+# configure the kept check results (tools/deps/sdl2_emscripten_checks/), with a stand-in for
 # the CMake build and for emcc's version.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -76,9 +76,12 @@ build_all >/dev/null
 [ ! -f "$prefix/.stamp-zlib" ] || fail "a failed build left the stamp: $(cat "$prefix/.stamp-zlib")"
 fail_after_install=
 
-# SDL's kept configure checks: used only for the SDL and emscripten versions they were written for.
+# SDL's kept configure checks: a file for each pair of SDL and emscripten versions, in the
+# checkout's folder or in the cache, used only for the versions it says it holds for; checks run
+# again are kept in the cache under their versions, and no other versions' file changes.
 . "$here/../../tools/deps/web.sh"
-web_sdl_checks=$work/checks.cmake
+web_sdl_checks_kept=$work/kept
+web_sdl_checks_cache=$work/checks-cache
 web_build=$work/web-build
 source_version libsdl2 2.26.5+dfsg-1
 emscripten_version=3.1.6
@@ -87,36 +90,46 @@ web_cmake_build() {  # records its options and leaves the cache of a configure t
   echo "$*" >"$work/sdl_options"
   mkdir -p "$2" && printf 'HAVE_FRESH_CHECK:INTERNAL=1\nCMAKE_C_FLAGS:INTERNAL=-Oz\n' >"$2/CMakeCache.txt"
 }
-kept_checks() {  # <versions line>: a checks file as web.sh writes it
-  printf '# SDL2 checks\n# versions: %s\nset(HAVE_KEPT_CHECK "1" CACHE INTERNAL "")\n' "$1" >"$web_sdl_checks"
+checks_file() {  # <kept|checks-cache> <emscripten version> [versions line, - for none]: a file as web.sh writes it
+  local versions="# versions: ${3:-libsdl2 2.26.5+dfsg-1, emscripten $2}"
+  [ "${3:-}" != - ] || versions=
+  mkdir -p "$work/$1"
+  printf '# SDL2 checks\n%s\nset(HAVE_KEPT_CHECK "1" CACHE INTERNAL "")\n' "$versions" \
+    >"$work/$1/libsdl2-2.26.5+dfsg-1_emscripten-$2.cmake"
 }
 
-# kept versions | SNOWCARD_SDL_CHECKS | installed emscripten | checks kept (yes) or run again (no)
+# files present (folder:emscripten version[:the versions line inside], separated by ;) |
+# SNOWCARD_SDL_CHECKS | installed emscripten | the file handed to configure, or "none" when the
+# checks run again
 sdl_cases=(
-  "libsdl2 2.26.5+dfsg-1, emscripten 3.1.6||3.1.6|yes"
-  "libsdl2 2.26.5+dfsg-1, emscripten 3.1.6|fresh|3.1.6|no"
-  "libsdl2 2.26.5+dfsg-1, emscripten 3.1.6||3.1.62|no"
-  "libsdl2 2.24.0+dfsg-1, emscripten 3.1.6||3.1.6|no"
-  "-||3.1.6|no"
+  "kept:3.1.6||3.1.6|kept/libsdl2-2.26.5+dfsg-1_emscripten-3.1.6.cmake"
+  "kept:3.1.6|fresh|3.1.6|none"
+  "kept:3.1.6||3.1.69|none"
+  "kept:3.1.6;kept:3.1.69||3.1.69|kept/libsdl2-2.26.5+dfsg-1_emscripten-3.1.69.cmake"
+  "kept:3.1.6;checks-cache:3.1.69||3.1.69|checks-cache/libsdl2-2.26.5+dfsg-1_emscripten-3.1.69.cmake"
+  "kept:3.1.6;kept:3.1.69;checks-cache:3.1.69||3.1.69|kept/libsdl2-2.26.5+dfsg-1_emscripten-3.1.69.cmake"
+  "kept:3.1.6:libsdl2 2.24.0+dfsg-1, emscripten 3.1.6||3.1.6|none"
+  "kept:3.1.6:-||3.1.6|none"
 )
 for entry in "${sdl_cases[@]}"; do
-  IFS='|' read -r kept mode emscripten_version expected <<<"$entry"
-  if [ "$kept" = - ]; then
-    printf '# SDL2 checks of a file without versions\nset(HAVE_KEPT_CHECK "1" CACHE INTERNAL "")\n' >"$web_sdl_checks"
-  else
-    kept_checks "$kept"
-  fi
+  IFS='|' read -r files mode emscripten_version expected <<<"$entry"
+  rm -rf "$work/kept" "$work/checks-cache" && mkdir -p "$work/kept"
+  IFS=';' read -r -a present <<<"$files"
+  for file in "${present[@]}"; do
+    IFS=: read -r folder version line <<<"$file"
+    checks_file "$folder" "$version" "$line"
+  done
+  before=$(cat "$work"/kept/* | sha256sum)
   SNOWCARD_SDL_CHECKS=$mode web_sdl2 "$work/prefix" 2>/dev/null
-  used=no
-  grep -qF -- "-C $web_sdl_checks" "$work/sdl_options" && used=yes
-  [ "$used" = "$expected" ] || fail "kept '$kept', mode '$mode', emscripten $emscripten_version: kept checks used: $used"
-  now="# versions: libsdl2 2.26.5+dfsg-1, emscripten $emscripten_version"
-  if [ "$expected" = no ]; then
-    grep -qxF "$now" "$web_sdl_checks" && grep -q HAVE_FRESH_CHECK "$web_sdl_checks" &&
-      ! grep -q HAVE_KEPT_CHECK "$web_sdl_checks" ||
-      fail "kept '$kept', emscripten $emscripten_version: the checks file was not written anew: $(cat "$web_sdl_checks")"
-  else
-    grep -q HAVE_KEPT_CHECK "$web_sdl_checks" || fail "kept '$kept': the kept checks file was changed"
+  used=none
+  given=$(grep -o -- "-C [^ ]*" "$work/sdl_options" | cut -c4-) && used=${given#"$work/"}
+  [ "$used" = "$expected" ] || fail "'$files', mode '$mode', emscripten $emscripten_version: handed $used"
+  [ "$(cat "$work"/kept/* | sha256sum)" = "$before" ] || fail "'$files', emscripten $emscripten_version: a kept file changed"
+  written=$work/checks-cache/libsdl2-2.26.5+dfsg-1_emscripten-$emscripten_version.cmake
+  if [ "$expected" = none ]; then
+    grep -qxF "# versions: libsdl2 2.26.5+dfsg-1, emscripten $emscripten_version" "$written" &&
+      grep -q HAVE_FRESH_CHECK "$written" && ! grep -q HAVE_KEPT_CHECK "$written" ||
+      fail "'$files', emscripten $emscripten_version: the checks run again were not kept: $(cat "$written" 2>&1)"
   fi
 done
 

@@ -4,14 +4,17 @@
 # all static and for size (-Oz), into <prefix>/include and <prefix>/lib. emscripten's own ports
 # download at build time and cannot be used offline. A library is built again when its stamp
 # differs (deps_library: this file's steps, emscripten's version, the source's version).
-# SDL's configure runs ~300 checks at ~2 s each under emscripten; their results are kept in
-# tools/deps/sdl2_emscripten_checks.cmake and handed to it with -C (a run of seconds). The file
-# records the SDL and emscripten versions that gave them: with other versions installed (or with
-# `SNOWCARD_SDL_CHECKS=fresh`) the checks run again and the file is written anew.
+# SDL's configure runs ~300 checks at ~2 s each under emscripten; their results are kept, one file
+# for each pair of SDL and emscripten versions (Debian 12's and Debian 13's are in
+# tools/deps/sdl2_emscripten_checks/), and handed to it with -C (a run of seconds). For versions
+# without a file (or with `SNOWCARD_SDL_CHECKS=fresh`) the checks run again and their file is
+# written into the cache folder, where the next build finds it; copied into the checkout's folder
+# it serves every machine with those versions.
 
 web_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 web_flags="-Oz -DNDEBUG"
-web_sdl_checks=${web_sdl_checks:-$web_here/sdl2_emscripten_checks.cmake}
+web_sdl_checks_kept=${web_sdl_checks_kept:-$web_here/sdl2_emscripten_checks}
+web_sdl_checks_cache=${web_sdl_checks_cache:-$SNOWCARD_CACHE/sdl2_emscripten_checks}
 web_build=$SNOWCARD_CACHE/build/web
 
 # Debian's emscripten, its JavaScript optimiser's acorn (Debian's node modules), and CMake/Ninja.
@@ -44,6 +47,13 @@ web_sdl_versions() {
   echo "libsdl2 $(deps_source_version libsdl2), emscripten $(emcc -dumpversion)"
 }
 
+# The file name of the checks for a versions line: "libsdl2-<version>_emscripten-<version>.cmake".
+web_sdl_checks_name() {
+  local versions=$1 sdl emscripten
+  sdl=${versions#libsdl2 } sdl=${sdl%%,*} emscripten=${versions##*emscripten }
+  echo "libsdl2-${sdl}_emscripten-${emscripten}.cmake"
+}
+
 web_cmake_build() {  # <source> <build> <prefix> [cmake options...]
   local source=$1 build=$2 prefix=$3
   shift 3
@@ -56,15 +66,23 @@ web_cmake_build() {  # <source> <build> <prefix> [cmake options...]
 }
 
 web_sdl2() {
-  local prefix=$1 build=$web_build checks=$web_sdl_checks cache=() versions source
+  local prefix=$1 build=$web_build checks= cache=() versions source name dir
   versions=$(web_sdl_versions) && source=$(deps_source libsdl2) || return
-  if [ "${SNOWCARD_SDL_CHECKS:-}" = fresh ]; then
-    :
-  elif [ -f "$checks" ] && grep -qxF "# versions: $versions" "$checks"; then
+  name=$(web_sdl_checks_name "$versions")
+  if [ "${SNOWCARD_SDL_CHECKS:-}" != fresh ]; then
+    # A file counts only if it says it holds for these versions.
+    for dir in "$web_sdl_checks_kept" "$web_sdl_checks_cache"; do
+      if [ -f "$dir/$name" ] && grep -qxF "# versions: $versions" "$dir/$name"; then
+        checks=$dir/$name
+        break
+      fi
+    done
+  fi
+  if [ -n "$checks" ]; then
     cache=(-C "$checks")
-  else
-    echo "cross_deps: web: $checks holds no checks for $versions: SDL's configure checks run again" \
-      "(about 11 minutes) and the file is written anew" >&2
+  elif [ "${SNOWCARD_SDL_CHECKS:-}" != fresh ]; then
+    echo "cross_deps: web: no kept checks for $versions: SDL's configure checks run again (about 11 minutes)," \
+      "kept in $web_sdl_checks_cache/$name" >&2
   fi
   # One canvas, WebGL through OpenGL ES 2, WebAudio, keyboard and pointer events: no threads (a
   # page opened from disk gets none), and none of the subsystems the card does not use.
@@ -76,6 +94,8 @@ web_sdl2() {
   if [ ${#cache[@]} -eq 0 ]; then
     # Keep the check results (the HAVE_* and similar entries CMake's checks cached) for next time,
     # with the versions they hold for.
+    checks=$web_sdl_checks_cache/$name
+    mkdir -p "$web_sdl_checks_cache"
     {
       echo "# SDL2's configure checks under Debian's emscripten, written by tools/deps/web.sh for:"
       echo "# versions: $versions"
