@@ -140,11 +140,13 @@ web_openjpeg() {
     -DBUILD_STATIC_LIBS=ON -DBUILD_CODEC=OFF -DBUILD_TESTING=OFF -DBUILD_PKGCONFIG_FILES=ON
 }
 
+# Its sources declare `register` variables, which C++17 refuses: emscripten 3.1.6's clang compiles
+# C++14 unless told otherwise, 3.1.69's (Debian 13) C++17, so the dialect is named.
 web_libmodplug() {
   local prefix=$1 build=$web_build
   deps_copy_source libmodplug "$build/libmodplug" || return
-  (cd "$build/libmodplug" && CFLAGS="$web_flags" CXXFLAGS="$web_flags" emconfigure ./configure --prefix="$prefix" \
-    --disable-shared --enable-static >&2 && emmake make -j"$(nproc)" >&2 && emmake make install >&2)
+  (cd "$build/libmodplug" && CFLAGS="$web_flags" CXXFLAGS="$web_flags -std=gnu++14" emconfigure ./configure \
+    --prefix="$prefix" --disable-shared --enable-static >&2 && emmake make -j"$(nproc)" >&2 && emmake make install >&2)
 }
 
 # The card maker reads a chosen JPEG picture with the same libjpeg calls as the build step. No
