@@ -296,8 +296,13 @@ if [ "$(cat "$work/logoff.rc")" = 0 ] && [ ! -s "$work/logoff.err" ] && [ "$answ
 else fail "session's end: rc=$(cat "$work/logoff.rc") after $(cat "$work/logoff.took") ms, $answers answers traced," \
   "ended by wineboot: $ended_by_wineboot, stderr: $(head -c 400 "$work/logoff.err")"; fi
 
-# 5. No display for Wine: the card cannot open its screen.
-env -u DISPLAY -u WAYLAND_DISPLAY wine "$out/snowcard-a.exe" 2>"$work/nodisp.err" >"$work/nodisp.out"; rc=$?
+# 5. No display for Wine: the card cannot open its screen. Wine 10 (Debian 13) then tries its
+# Wayland driver, whose library complains on stderr when XDG_RUNTIME_DIR is not set (as under a
+# bare root shell; a desktop session always sets it): a runtime folder without a compositor in it
+# leaves stderr to the card.
+mkdir -p -m 700 "$work/runtime"
+env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/runtime" wine "$out/snowcard-a.exe" 2>"$work/nodisp.err" \
+  >"$work/nodisp.out"; rc=$?
 wineserver -k 2>/dev/null
 if [ $rc -eq 0 ] && [ "$(grep -c '' "$work/nodisp.err")" -eq 1 ] && [ ! -s "$work/nodisp.out" ]; then
   pass "no display: exit 0: $(cat "$work/nodisp.err")"
