@@ -149,16 +149,21 @@ async function open_page(browser, card, width, height, device = desktop) {
     // present shows the picture drawn at start-up; the pass's own drawing waits for the next one.
     window.pauseAfterFirstPass = false;
     const request = window.requestAnimationFrame.bind(window);
-    // When the card's run drew its first frame and its last (frame 1920), on the page's clock.
+    // When the card's run showed its first picture and when it ended, on the page's clock: the
+    // start of the animation frame whose pass presented the run's first picture (the pass that
+    // drew frame 1), and the end of the one whose pass drew frame 1920 (the page's end done).
     window.cardFramesAt = { first: 0, last: 0 };
+    // Only once the program runs (its main has said the card is ready): before, the export is not there yet.
+    const card_frames = () => (window.snowcardPage && !['loading', 'failed'].includes(snowcardPage.state) &&
+      typeof Module === 'object' && Module._snowcard_frames ? Module._snowcard_frames() : -1);
     window.requestAnimationFrame = (callback) => request((t) => {
+      const began = performance.now();
+      const before = card_frames();
       callback(t);
-      // Only once the program runs (its main has said the card is ready): before, the export is not there yet.
-      if (window.snowcardPage && !['loading', 'failed'].includes(snowcardPage.state) && typeof Module === 'object' &&
-        Module._snowcard_frames) {
-        const f = Module._snowcard_frames();
-        if (f >= 1 && f < 1920 && !window.cardFramesAt.first) window.cardFramesAt.first = performance.now();
-        if (f === 1920 && window.cardFramesAt.first && !window.cardFramesAt.last) window.cardFramesAt.last = performance.now();
+      const f = card_frames();
+      if (before === 0 && f >= 1 && f < 1920) window.cardFramesAt = { first: began, last: 0 };
+      if (f === 1920 && before < 1920 && window.cardFramesAt.first && !window.cardFramesAt.last) {
+        window.cardFramesAt.last = performance.now();
       }
       if (window.pauseAfterFirstPass && typeof Module === 'object' && Module._snowcard_frames &&
         Module._snowcard_frames() >= 1) {
@@ -603,28 +608,25 @@ async function turn_run(browser, card, [width, height], [turned_width, turned_he
   await page.close();
 }
 
-// The card's last frame (1920) should come 32 s after its first, give or take half a second,
-// however often the browser draws: in a browser whose frame rate is unlimited, and with the CPU
-// four times slower (frames late and fewer). The time it took is a bench figure (see the note).
-async function display_time_run(browser, card, width, height, how) {
-  const tag = `${card.name} ${width}x${height} ${how}`;
-  const { page, problems } = await open_page(browser, card, width, height);
+// The card ends 32 s after its first picture (frame 1920 is due 1919/60 s after it), give or take
+// half a second, however often the browser draws: in a browser whose frame rate is unlimited, and
+// with the CPU four times slower (frames late and fewer), on a desktop and as a phone.
+async function display_time_run(browser, card, width, height, how, device = desktop) {
+  const tag = `${card.name} ${width}x${height}${device === phone ? ' as a phone' : ''} ${how}`;
+  const { page, problems } = await open_page(browser, card, width, height, device);
   if (how === 'with the CPU 4x slower') await (await page.createCDPSession()).send('Emulation.setCPUThrottlingRate', { rate: 4 });
   await page.goto(card.url);
   if (!check(await wait_state(page, 'ready', 120000), `${tag}: the first picture waits under the prompt`)) return;
-  await page.mouse.click(...away(width, height));
+  const at_point = away(width, height);
+  if (device === phone) await page.touchscreen.tap(...at_point); else await page.mouse.click(...at_point);
   if (!check(await wait_state(page, 'ended', 240000), `${tag}: the card ends by itself (${await standing(page)})`)) return;
   const [at, times] = await page.evaluate(() => [window.cardFramesAt, window.frameTimes]);
   const span = at.last - at.first;
   const drawn = times.filter((t) => t >= at.first && t <= at.last).length;
-  // NOTE: wanted 31983 ms, half a second either way; measured here 35.8 s with the CPU throttled
-  // (8 to 20 animation frames a second) and 32.8 to 33.4 s with the frame rate unlimited (22 to 24
-  // a second on a loaded machine), where the native card and the headless displays keep the 32 s.
-  // Reported as a figure, not checked, until the page's clock is found out.
-  console.log(`note: ${tag}: frame 1920 came ${span.toFixed(0)} ms after frame 1 (31983 wanted), ` +
+  check(at.first > 0 && at.last > at.first && Math.abs(span - 31983) <= 500,
+    `${tag}: the card ended ${span.toFixed(0)} ms after its first picture (31983 wanted, 500 either way), ` +
     `${(drawn / (span / 1000)).toFixed(0)} animation frames a second`);
-  check(at.first > 0 && at.last > at.first, `${tag}: frames 1 and 1920 were seen`);
-  bench[`${tag}: frame 1 to frame 1920 (ms)`] = Math.round(span);
+  bench[`${tag}: first picture to end (ms)`] = Math.round(span);
   check(problems.length === 0, `${tag}: no console error, no request but the page: ${problems.slice(0, 3).join('; ')}`);
   await page.close();
 }
@@ -840,12 +842,18 @@ try {
     await context_loss(browser, card_a, 1920, 1080, false);
   }
   if (wanted('paint')) await first_paint(browser, card_a, ...viewports[0]);
-  if (wanted('clock')) await display_time_run(browser, card_a, 1920, 1080, 'with the CPU 4x slower');
+  if (wanted('clock')) {
+    await display_time_run(browser, card_a, 1920, 1080, 'with the CPU 4x slower');
+    await display_time_run(browser, card_a, ...phones[0], 'with the CPU 4x slower', phone);
+  }
   if (args.bench) await empty_page_pacing(browser);
 } finally { await browser.close(); }
 if (wanted('clock')) {
   const unlimited = await browser_with(['--disable-frame-rate-limit', '--disable-gpu-vsync']);
-  try { await display_time_run(unlimited, card_a, 1920, 1080, 'with the frame rate unlimited'); } finally { await unlimited.close(); }
+  try {
+    await display_time_run(unlimited, card_a, 1920, 1080, 'with the frame rate unlimited');
+    await display_time_run(unlimited, card_a, ...phones[0], 'with the frame rate unlimited', phone);
+  } finally { await unlimited.close(); }
 }
 if (wanted('no-webgl')) await without_webgl();
 // Opened from folders holding nothing else, the pages asked for themselves (so the requests were
