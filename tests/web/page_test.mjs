@@ -150,18 +150,18 @@ async function open_page(browser, card, width, height, device = desktop) {
     window.pauseAfterFirstPass = false;
     const request = window.requestAnimationFrame.bind(window);
     // When the card's run showed its first picture and when it ended, on the page's clock: the
-    // start of the animation frame whose pass presented the run's first picture (the pass that
-    // drew frame 1), and the end of the one whose pass drew frame 1920 (the page's end done).
+    // end of the animation frame whose pass presented the run's first picture (the pass that drew
+    // frame 1; the browser shows what a frame drew once it returns), and the end of the one whose
+    // pass drew frame 1920 (the page's end done).
     window.cardFramesAt = { first: 0, last: 0 };
     // Only once the program runs (its main has said the card is ready): before, the export is not there yet.
     const card_frames = () => (window.snowcardPage && !['loading', 'failed'].includes(snowcardPage.state) &&
       typeof Module === 'object' && Module._snowcard_frames ? Module._snowcard_frames() : -1);
     window.requestAnimationFrame = (callback) => request((t) => {
-      const began = performance.now();
       const before = card_frames();
       callback(t);
       const f = card_frames();
-      if (before === 0 && f >= 1 && f < 1920) window.cardFramesAt = { first: began, last: 0 };
+      if (before === 0 && f >= 1 && f < 1920) window.cardFramesAt = { first: performance.now(), last: 0 };
       if (f === 1920 && before < 1920 && window.cardFramesAt.first && !window.cardFramesAt.last) {
         window.cardFramesAt.last = performance.now();
       }
@@ -656,8 +656,8 @@ async function first_paint(browser, card, width, height) {
     const e = performance.getEntriesByName('first-contentful-paint')[0];
     return e ? e.startTime : -1;
   });
-  // NOTE: measured at 592 ms here, not the 100 ms wanted: the page paints only once its 4 MB are
-  // parsed. A figure for the benchmarks until the page paints sooner.
+  // NOTE: wanted within 100 ms; a figure for the benchmarks until the page paints that soon (see
+  // the screencast below).
   bench[`${tag}: first contentful paint (ms)`] = Math.round(paint);
   const boxes = await held.page.evaluate(() => ['#prompt span', '#progress'].map((q) => {
     const r = document.querySelector(q).getBoundingClientRect();
@@ -673,8 +673,35 @@ async function first_paint(browser, card, width, height) {
   check(await state(held.page) === 'loading', `${tag}: a click before the card is ready does nothing (state ${await state(held.page)})`);
   check(held.problems.length === 0, `${tag}: no console error, no request but the page: ${held.problems.slice(0, 3).join('; ')}`);
   await held.page.close();
+  // The page as it loads, shot by the browser's screencast (each shot with the time it was drawn):
+  // when its first shot comes after the page's start, and how much of the prompt's box it shows lit,
+  // are bench figures. NOTE: wanted within 100 ms, showing the prompt line; measured here 330 to
+  // 970 ms on a loaded machine (the page that asked for WebGL and unpacked its program before its
+  // first frame: 600 to 1000), at times black, where a page of one line of text drew its first at
+  // 100 to 260 ms: Chromium decodes and scans the whole file (1.2 MB) before it parses its first line.
   const ready = await open_page(browser, card, width, height);
+  const cast = await ready.page.createCDPSession();
+  const shots = [];
+  cast.on('Page.screencastFrame', (f) => {
+    shots.push({ at: f.metadata.timestamp * 1000, data: f.data });
+    cast.send('Page.screencastFrameAck', { sessionId: f.sessionId }).catch(() => {});
+  });
+  await cast.send('Page.startScreencast', { format: 'png', everyNthFrame: 1 });
   await ready.page.goto(card.url);
+  const origin = await ready.page.evaluate(() => performance.timeOrigin);
+  await new Promise((done) => setTimeout(done, 300));
+  await cast.send('Page.stopScreencast');
+  // The tab's blank page (white) stays on the screen until the page draws its first frame.
+  const first_shot = path.join(args.work, `${card.name}-${width}x${height}-first-shot.png`);
+  let first_lit = 0;
+  let first_at = -1;
+  for (const shot of shots.filter((s) => s.at >= origin)) {
+    fs.writeFileSync(first_shot, Buffer.from(shot.data, 'base64'));
+    first_lit = light_share(first_shot, boxes[0]);
+    if (first_lit < 0.99) { first_at = shot.at - origin; break; }
+  }
+  bench[`${tag}: first shot (ms)`] = Math.round(first_at);
+  bench[`${tag}: first shot, the prompt's box lit (%)`] = (first_lit * 100).toFixed(1);
   if (!check(await wait_state(ready.page, 'ready', 60000), `${tag}: the card is ready`)) return;
   const at = await ready.page.evaluate(() => {
     const r = document.querySelector('#prompt span').getBoundingClientRect();
