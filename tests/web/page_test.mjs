@@ -652,10 +652,15 @@ async function first_paint(browser, card, width, height) {
     };
   });
   await held.page.goto(card.url);
-  const paint = await held.page.evaluate(() => {
-    const e = performance.getEntriesByName('first-contentful-paint')[0];
-    return e ? e.startTime : -1;
-  });
+  // The load can come before the paint: its entry is waited for (5 s at most).
+  const paint = await held.page.evaluate(() => new Promise((done) => {
+    const look = () => {
+      const e = performance.getEntriesByName('first-contentful-paint')[0];
+      if (e) done(e.startTime); else setTimeout(look, 20);
+    };
+    look();
+    setTimeout(() => done(-1), 5000);
+  }));
   // NOTE: wanted within 100 ms; a figure for the benchmarks until the page paints that soon (see
   // the screencast below).
   bench[`${tag}: first contentful paint (ms)`] = Math.round(paint);
