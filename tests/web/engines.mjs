@@ -9,7 +9,7 @@
 // pixel work, at the screenshot's size; scaled_check on a window lower than 840 pixels, where the
 // card pixel is smaller and the word must lie clear of the banner); the window turned to portrait
 // mid-run, picture and banner at their new places; the card ends by itself after exactly 1920
-// frames with "Play again" (the time from its first frame said on a note: line); no
+// frames with "Play again", and played again it ends 32 s after its first picture (half a second either way); no
 // error on the console, and in Firefox no request but the page.
 // And, given the card maker, a card made in it (see maker below).
 // Usage: node engines.mjs --page A.html --banner A.png --background PNG --checks DIR --work DIR
@@ -201,16 +201,22 @@ async function drive(b) {
     ? run_check('scaled_check', ['picture', waiting, args.background, args.banner, ...waiting_layout, '90', 'alone'])
     : run_check('background_check', [waiting, args.background, ...png_size(waiting), '90', 'alone']);
   check(under.ok, `${tag}: the first picture shows under the prompt: ${under.out}`);
-  // When frames 1 and 1920 are drawn, read at each animation frame.
+  // When the card's run showed its first picture and when it ended, on the page's clock, read in
+  // the card's own animation frames: the end of the one whose pass presented the first picture
+  // (and drew frame 1; the engine shows what a frame drew once it returns), and the end of the one
+  // whose pass drew frame 1920 (the page's end done).
+  // A watcher in animation frames of its own saw frame 1919 and never 1920 in WebKitGTK, and took
+  // an end of 0 for a time.
   await b.run(`() => {
     window.cardFramesAt = { first: 0, last: 0 };
-    const tick = () => {
+    const request = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (callback) => request((t) => {
+      const before = Module._snowcard_frames();
+      callback(t);
       const f = Module._snowcard_frames();
-      if (f >= 1 && f < 1920 && !cardFramesAt.first) cardFramesAt.first = performance.now();
-      if (f === 1920 && cardFramesAt.first && !cardFramesAt.last) cardFramesAt.last = performance.now();
-      if (!cardFramesAt.last) requestAnimationFrame(tick);
-    };
-    requestAnimationFrame(tick);
+      if (before === 0 && f >= 1 && f < 1920) window.cardFramesAt = { first: performance.now(), last: 0 };
+      if (f === 1920 && before < 1920 && cardFramesAt.first && !cardFramesAt.last) cardFramesAt.last = performance.now();
+    });
     return true;
   }`);
   // Away from the button, near the top left corner.
@@ -276,11 +282,18 @@ async function finish(b, tag) {
   if (!check(await until(b, '() => snowcardPage.state === "ended"', 240000), `${tag}: the card ends by itself`)) return;
   const frames = await b.run('() => Module._snowcard_frames()');
   check(frames === 1920, `${tag}: after ${frames} frames (1920 expected)`);
-  // NOTE: frame 1920 should come 32 s after frame 1 (31983 ms, half a second either way); measured
-  // here 34.2 and 36.5 s in Firefox ESR and a negative figure in WebKitGTK, so it is said, not checked.
-  const at = await b.run('() => window.cardFramesAt || { first: 0, last: 0 }');
-  console.log(`note: ${tag}: frame 1920 came ${(at.last - at.first).toFixed(0)} ms after frame 1 (31983 wanted)`);
   check(await b.run('() => document.getElementById("prompt").innerText.trim()') === 'Play again', `${tag}: "Play again" is offered`);
+  // Played again and left alone (the turn above took the page's focus a while, and a card without
+  // the focus stands still): it ends 32 s after its first picture (frame 1920 is due 1919/60 s
+  // after it), half a second either way.
+  await b.click(30, 30);
+  if (check(await until(b, '() => snowcardPage.state === "ended" && cardFramesAt.last > 0', 240000),
+    `${tag}: played again, it ends by itself`)) {
+    const at = await b.run('() => window.cardFramesAt');
+    const span = at.last - at.first;
+    check(at.first > 0 && Math.abs(span - 31983) <= 500,
+      `${tag}: played again, the card ended ${span.toFixed(0)} ms after its first picture (31983 wanted, 500 either way)`);
+  }
   const problems = await b.problems();
   check(problems.length === 0, `${tag}: no console error: ${problems.slice(0, 3).join('; ')}`);
   // Every request besides the page that the driver saw, and every fetch the engine's resource

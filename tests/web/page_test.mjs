@@ -149,16 +149,21 @@ async function open_page(browser, card, width, height, device = desktop) {
     // present shows the picture drawn at start-up; the pass's own drawing waits for the next one.
     window.pauseAfterFirstPass = false;
     const request = window.requestAnimationFrame.bind(window);
-    // When the card's run drew its first frame and its last (frame 1920), on the page's clock.
+    // When the card's run showed its first picture and when it ended, on the page's clock: the
+    // end of the animation frame whose pass presented the run's first picture (the pass that drew
+    // frame 1; the browser shows what a frame drew once it returns), and the end of the one whose
+    // pass drew frame 1920 (the page's end done).
     window.cardFramesAt = { first: 0, last: 0 };
+    // Only once the program runs (its main has said the card is ready): before, the export is not there yet.
+    const card_frames = () => (window.snowcardPage && !['loading', 'failed'].includes(snowcardPage.state) &&
+      typeof Module === 'object' && Module._snowcard_frames ? Module._snowcard_frames() : -1);
     window.requestAnimationFrame = (callback) => request((t) => {
+      const before = card_frames();
       callback(t);
-      // Only once the program runs (its main has said the card is ready): before, the export is not there yet.
-      if (window.snowcardPage && !['loading', 'failed'].includes(snowcardPage.state) && typeof Module === 'object' &&
-        Module._snowcard_frames) {
-        const f = Module._snowcard_frames();
-        if (f >= 1 && f < 1920 && !window.cardFramesAt.first) window.cardFramesAt.first = performance.now();
-        if (f === 1920 && window.cardFramesAt.first && !window.cardFramesAt.last) window.cardFramesAt.last = performance.now();
+      const f = card_frames();
+      if (before === 0 && f >= 1 && f < 1920) window.cardFramesAt = { first: performance.now(), last: 0 };
+      if (f === 1920 && before < 1920 && window.cardFramesAt.first && !window.cardFramesAt.last) {
+        window.cardFramesAt.last = performance.now();
       }
       if (window.pauseAfterFirstPass && typeof Module === 'object' && Module._snowcard_frames &&
         Module._snowcard_frames() >= 1) {
@@ -603,28 +608,25 @@ async function turn_run(browser, card, [width, height], [turned_width, turned_he
   await page.close();
 }
 
-// The card's last frame (1920) should come 32 s after its first, give or take half a second,
-// however often the browser draws: in a browser whose frame rate is unlimited, and with the CPU
-// four times slower (frames late and fewer). The time it took is a bench figure (see the note).
-async function display_time_run(browser, card, width, height, how) {
-  const tag = `${card.name} ${width}x${height} ${how}`;
-  const { page, problems } = await open_page(browser, card, width, height);
+// The card ends 32 s after its first picture (frame 1920 is due 1919/60 s after it), give or take
+// half a second, however often the browser draws: in a browser whose frame rate is unlimited, and
+// with the CPU four times slower (frames late and fewer), on a desktop and as a phone.
+async function display_time_run(browser, card, width, height, how, device = desktop) {
+  const tag = `${card.name} ${width}x${height}${device === phone ? ' as a phone' : ''} ${how}`;
+  const { page, problems } = await open_page(browser, card, width, height, device);
   if (how === 'with the CPU 4x slower') await (await page.createCDPSession()).send('Emulation.setCPUThrottlingRate', { rate: 4 });
   await page.goto(card.url);
   if (!check(await wait_state(page, 'ready', 120000), `${tag}: the first picture waits under the prompt`)) return;
-  await page.mouse.click(...away(width, height));
+  const at_point = away(width, height);
+  if (device === phone) await page.touchscreen.tap(...at_point); else await page.mouse.click(...at_point);
   if (!check(await wait_state(page, 'ended', 240000), `${tag}: the card ends by itself (${await standing(page)})`)) return;
   const [at, times] = await page.evaluate(() => [window.cardFramesAt, window.frameTimes]);
   const span = at.last - at.first;
   const drawn = times.filter((t) => t >= at.first && t <= at.last).length;
-  // NOTE: wanted 31983 ms, half a second either way; measured here 35.8 s with the CPU throttled
-  // (8 to 20 animation frames a second) and 32.8 to 33.4 s with the frame rate unlimited (22 to 24
-  // a second on a loaded machine), where the native card and the headless displays keep the 32 s.
-  // Reported as a figure, not checked, until the page's clock is found out.
-  console.log(`note: ${tag}: frame 1920 came ${span.toFixed(0)} ms after frame 1 (31983 wanted), ` +
+  check(at.first > 0 && at.last > at.first && Math.abs(span - 31983) <= 500,
+    `${tag}: the card ended ${span.toFixed(0)} ms after its first picture (31983 wanted, 500 either way), ` +
     `${(drawn / (span / 1000)).toFixed(0)} animation frames a second`);
-  check(at.first > 0 && at.last > at.first, `${tag}: frames 1 and 1920 were seen`);
-  bench[`${tag}: frame 1 to frame 1920 (ms)`] = Math.round(span);
+  bench[`${tag}: first picture to end (ms)`] = Math.round(span);
   check(problems.length === 0, `${tag}: no console error, no request but the page: ${problems.slice(0, 3).join('; ')}`);
   await page.close();
 }
@@ -650,12 +652,17 @@ async function first_paint(browser, card, width, height) {
     };
   });
   await held.page.goto(card.url);
-  const paint = await held.page.evaluate(() => {
-    const e = performance.getEntriesByName('first-contentful-paint')[0];
-    return e ? e.startTime : -1;
-  });
-  // NOTE: measured at 592 ms here, not the 100 ms wanted: the page paints only once its 4 MB are
-  // parsed. A figure for the benchmarks until the page paints sooner.
+  // The load can come before the paint: its entry is waited for (5 s at most).
+  const paint = await held.page.evaluate(() => new Promise((done) => {
+    const look = () => {
+      const e = performance.getEntriesByName('first-contentful-paint')[0];
+      if (e) done(e.startTime); else setTimeout(look, 20);
+    };
+    look();
+    setTimeout(() => done(-1), 5000);
+  }));
+  // NOTE: wanted within 100 ms; a figure for the benchmarks until the page paints that soon (see
+  // the screencast below).
   bench[`${tag}: first contentful paint (ms)`] = Math.round(paint);
   const boxes = await held.page.evaluate(() => ['#prompt span', '#progress'].map((q) => {
     const r = document.querySelector(q).getBoundingClientRect();
@@ -671,8 +678,35 @@ async function first_paint(browser, card, width, height) {
   check(await state(held.page) === 'loading', `${tag}: a click before the card is ready does nothing (state ${await state(held.page)})`);
   check(held.problems.length === 0, `${tag}: no console error, no request but the page: ${held.problems.slice(0, 3).join('; ')}`);
   await held.page.close();
+  // The page as it loads, shot by the browser's screencast (each shot with the time it was drawn):
+  // when its first shot comes after the page's start, and how much of the prompt's box it shows lit,
+  // are bench figures. NOTE: wanted within 100 ms, showing the prompt line; measured here 330 to
+  // 970 ms on a loaded machine (the page that asked for WebGL and unpacked its program before its
+  // first frame: 600 to 1000), at times black, where a page of one line of text drew its first at
+  // 100 to 260 ms: Chromium decodes and scans the whole file (1.2 MB) before it parses its first line.
   const ready = await open_page(browser, card, width, height);
+  const cast = await ready.page.createCDPSession();
+  const shots = [];
+  cast.on('Page.screencastFrame', (f) => {
+    shots.push({ at: f.metadata.timestamp * 1000, data: f.data });
+    cast.send('Page.screencastFrameAck', { sessionId: f.sessionId }).catch(() => {});
+  });
+  await cast.send('Page.startScreencast', { format: 'png', everyNthFrame: 1 });
   await ready.page.goto(card.url);
+  const origin = await ready.page.evaluate(() => performance.timeOrigin);
+  await new Promise((done) => setTimeout(done, 300));
+  await cast.send('Page.stopScreencast');
+  // The tab's blank page (white) stays on the screen until the page draws its first frame.
+  const first_shot = path.join(args.work, `${card.name}-${width}x${height}-first-shot.png`);
+  let first_lit = 0;
+  let first_at = -1;
+  for (const shot of shots.filter((s) => s.at >= origin)) {
+    fs.writeFileSync(first_shot, Buffer.from(shot.data, 'base64'));
+    first_lit = light_share(first_shot, boxes[0]);
+    if (first_lit < 0.99) { first_at = shot.at - origin; break; }
+  }
+  bench[`${tag}: first shot (ms)`] = Math.round(first_at);
+  bench[`${tag}: first shot, the prompt's box lit (%)`] = (first_lit * 100).toFixed(1);
   if (!check(await wait_state(ready.page, 'ready', 60000), `${tag}: the card is ready`)) return;
   const at = await ready.page.evaluate(() => {
     const r = document.querySelector('#prompt span').getBoundingClientRect();
@@ -840,12 +874,18 @@ try {
     await context_loss(browser, card_a, 1920, 1080, false);
   }
   if (wanted('paint')) await first_paint(browser, card_a, ...viewports[0]);
-  if (wanted('clock')) await display_time_run(browser, card_a, 1920, 1080, 'with the CPU 4x slower');
+  if (wanted('clock')) {
+    await display_time_run(browser, card_a, 1920, 1080, 'with the CPU 4x slower');
+    await display_time_run(browser, card_a, ...phones[0], 'with the CPU 4x slower', phone);
+  }
   if (args.bench) await empty_page_pacing(browser);
 } finally { await browser.close(); }
 if (wanted('clock')) {
   const unlimited = await browser_with(['--disable-frame-rate-limit', '--disable-gpu-vsync']);
-  try { await display_time_run(unlimited, card_a, 1920, 1080, 'with the frame rate unlimited'); } finally { await unlimited.close(); }
+  try {
+    await display_time_run(unlimited, card_a, 1920, 1080, 'with the frame rate unlimited');
+    await display_time_run(unlimited, card_a, ...phones[0], 'with the frame rate unlimited', phone);
+  } finally { await unlimited.close(); }
 }
 if (wanted('no-webgl')) await without_webgl();
 // Opened from folders holding nothing else, the pages asked for themselves (so the requests were

@@ -62,12 +62,21 @@ constexpr std::string_view loader = R"(<script>
     for (var i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
     return new Response(new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
   }
-  Promise.all([inflate('snowcard-program'), inflate('snowcard-script')]).then(function (parts) {
-    var script = new TextDecoder().decode(parts[1]);
-    if (typeof Module.snowcardRun === 'function') return Module.snowcardRun(parts[0], script);
-    Module.wasmBinary = parts[0];
-    (0, eval)(script);
-  }, function () { say('This card could not be unpacked in this browser.'); });
+  function start() {
+    if (window.snowcardPage && snowcardPage.webgl_offered && !snowcardPage.webgl_offered()) return;
+    Promise.all([inflate('snowcard-program'), inflate('snowcard-script')]).then(function (parts) {
+      var script = new TextDecoder().decode(parts[1]);
+      if (typeof Module.snowcardRun === 'function') return Module.snowcardRun(parts[0], script);
+      Module.wasmBinary = parts[0];
+      (0, eval)(script);
+    }, function () { say('This card could not be unpacked in this browser.'); });
+  }
+  // The unpacking and the program's start hold the page's thread: they wait for the page's first
+  // frame (its prompt painted), or a quarter of a second where no frame comes (a tab in the background).
+  var started = false;
+  function once() { if (!started) { started = true; start(); } }
+  requestAnimationFrame(function () { setTimeout(once, 0); });
+  setTimeout(once, 250);
 })();
 </script>)";
 
