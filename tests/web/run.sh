@@ -41,11 +41,15 @@ if [ ! -f "$harness/.installed" ]; then
   (cd "$harness" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
   touch "$harness/.installed"
 fi
-cp "$root/tests/web/page_test.mjs" "$root/tests/web/engines.mjs" "$root/tests/web/slot_test.mjs" \
-  "$root/tests/web/maker_test.mjs" "$root/tests/web/harness.mjs" "$root/tests/web/photo.mjs" "$harness/"
-
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# This checkout's scripts run from a folder of this run's own, beside the shared modules: two
+# checkouts testing at once never run each other's scripts.
+scripts=$work/harness
+mkdir -p "$scripts"
+cp "$root"/tests/web/*.mjs "$scripts/"
+ln -s "$harness/node_modules" "$scripts/node_modules"
+harness=$scripts
 opj_decompress -i "$root/asset_sets/common/background.j2k" -o "$work/background.png" >/dev/null 2>&1
 "$native/tools/compose/module_to_wav" "$root/asset_sets/common/music.mod" "$work/ref.wav" 12 >/dev/null
 tail -c +45 "$work/ref.wav" > "$work/ref.raw"  # the 44-byte WAV header
