@@ -8,6 +8,6 @@ web_bench() {
   local script=$1
   shift
   [ -f "$harness/.installed" ] || { echo "$script: run tests/web/run.sh once first (no $harness)" >&2; exit 1; }
-  cp "$root/bench/$script.mjs" "$harness/"
+  cp "$root/bench/$script.mjs" "$root/tests/web/photo.mjs" "$harness/"
   node "$harness/$script.mjs" "$@"
 }

@@ -1,8 +1,9 @@
 // The maker's shelf of tunes and looks, a part of the page of its own: the tunes offered by name as
 // radio buttons (name="tune"), each with a button that plays it in the page before it is chosen,
 // and the standard looks (card A, card B) shown as small pictures of their snowflakes and banner.
-// The build adds this file to the program's script; the page starts it with what it needs of
-// the program and of the card being made:
+// The build writes this file into the maker's page; the page starts it with what it needs of the
+// program (which runs in a worker, so that each of these but choose answers with a promise) and
+// of the card being made:
 //   snowcardShelf.start({
 //     file(path)           the bytes of a file the maker carries (the tunes, the looks' pictures)
 //     choose(path)         puts that tune into the card, or null for the carol
@@ -22,6 +23,7 @@ var snowcardShelf = (function () {
     ['auld_lang_syne', '/tunes/auld_lang_syne.mod', 'Auld Lang Syne', 'for the new year']
   ];
   var host, audio, timer = null, next = 0, sources = [];
+  var listening = 0;  // counts each listening, so that a block asked for before Stop is dropped
 
   function element(tag, attributes, text) {
     var e = document.createElement(tag);
@@ -31,6 +33,7 @@ var snowcardShelf = (function () {
   }
 
   function stop() {
+    listening++;
     if (timer !== null) clearTimeout(timer);
     timer = null;
     sources.forEach(function (s) { try { s.stop(); } catch (e) { /* already ended */ } });
@@ -42,11 +45,13 @@ var snowcardShelf = (function () {
     });
   }
 
-  // Blocks rendered by the program and queued a little ahead of the audio clock.
+  // Blocks rendered by the program, one at a time, and queued a little ahead of the audio clock.
   function pump() {
     timer = null;
-    while (next < audio.currentTime + ahead) {
-      var pcm = host.listen_read(block);
+    if (next >= audio.currentTime + ahead) { timer = setTimeout(pump, 250); return; }
+    var mine = listening;
+    host.listen_read(block).then(function (pcm) {
+      if (mine !== listening) return;
       if (!pcm.length) {
         var done = shelf.playing;
         timer = setTimeout(function () { if (shelf.playing === done) stop(); }, (next - audio.currentTime) * 1000);
@@ -69,8 +74,8 @@ var snowcardShelf = (function () {
         if (at >= 0) sources.splice(at, 1);
       };
       next += frames / rate;
-    }
-    timer = setTimeout(pump, 250);
+      pump();
+    }, function () { if (mine === listening) stop(); });
   }
 
   function listen(tune, button) {
@@ -83,12 +88,16 @@ var snowcardShelf = (function () {
       audio = new Context();
     }
     if (audio.resume) audio.resume();
-    if (!host.listen(tune[1])) { button.textContent = 'Cannot play'; return; }
     shelf.playing = tune[0];
     button.textContent = 'Stop';
     button.setAttribute('aria-pressed', 'true');
-    next = audio.currentTime + 0.1;
-    pump();
+    var mine = listening;
+    host.listen(tune[1]).then(function (playing) {
+      if (mine !== listening) return;
+      if (!playing) { stop(); button.textContent = 'Cannot play'; return; }
+      next = audio.currentTime + 0.1;
+      pump();
+    }, function () { if (mine === listening) stop(); });
   }
 
   function tune_row(tune) {
@@ -119,7 +128,9 @@ var snowcardShelf = (function () {
     label.insertBefore(canvas, label.firstChild.nextSibling);
     var parts = [['banner', 0, 2, 184, 39], ['flakes', 12, 42, 160, 16]];
     parts.forEach(function (part) {
-      var bytes = host.file('/sets/' + look + '/' + part[0] + '.png');
+      host.file('/sets/' + look + '/' + part[0] + '.png').then(function (bytes) { draw(part, bytes); }, function () {});
+    });
+    function draw(part, bytes) {
       var picture = new Image();
       picture.onload = function () {
         var full = element('canvas', { width: picture.width, height: picture.height });
@@ -133,7 +144,7 @@ var snowcardShelf = (function () {
         shelf.pictures_drawn++;
       };
       picture.src = URL.createObjectURL(new Blob([bytes], { type: 'image/png' }));
-    });
+    }
   }
 
   shelf.pictures_drawn = 0;
@@ -154,11 +165,8 @@ var snowcardShelf = (function () {
     own.appendChild(radio);
     own.appendChild(document.createTextNode(' My own tune: a tracker module (.mod, .xm, .s3m, .it), chosen or dropped below'));
     box.appendChild(own);
+    // A file of one's own chosen or dropped is the tune now: the page then picks this one.
     radio.addEventListener('change', function () { if (radio.checked) document.getElementById('music-file').click(); });
-    // A file of one's own chosen or dropped is the tune now; the page puts it into the card.
-    var mine = function () { radio.checked = true; };
-    document.getElementById('music-file').addEventListener('change', mine);
-    document.getElementById('music-drop').addEventListener('drop', mine);
     ['a', 'b'].forEach(function (look) {
       var input = document.querySelector('input[name=look][value=' + look + ']');
       if (input) look_picture(look, input.parentNode);

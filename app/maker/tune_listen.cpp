@@ -1,4 +1,4 @@
-// The maker's listening: a tune of the shelf (or any module in the page's memory file system)
+// The maker's listening: a tune of the shelf (or any module in the program's memory file system)
 // rendered as the card plays it, a block at a time, for the page to play before the tune is chosen.
 //   maker_listen("/tunes/silent_night.mod")  opens the tune; 0 when it cannot be read or loaded
 //   maker_listen_read(frames)                 the next frames, 16-bit stereo at 44100 Hz, at the

@@ -17,16 +17,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool read_into(const fs::path& path, AssetFile& file, std::vector<std::string>& errors) {
+// `part` names the field the file fills; `what` how a person knows it ("the snowflakes picture").
+bool read_into(const fs::path& path, AssetFile& file, CardPart part, std::string_view what,
+               std::vector<CardMessage>& errors) {
   file.name = path.string();
+  const std::string said = "The card cannot read " + std::string(what) + " " + quoted_file(file.name) +
+                           ": choose the file again, or another one.";
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    errors.push_back(file.name + ": cannot read the file: " + std::strerror(errno));
+    errors.push_back({part, said, file.name + ": cannot read the file: " + std::strerror(errno)});
     return false;
   }
   file.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (in.bad()) {
-    errors.push_back(file.name + ": cannot read the file");
+    errors.push_back({part, said, file.name + ": cannot read the file"});
     return false;
   }
   return true;
@@ -37,8 +41,24 @@ bool read_into(const fs::path& path, AssetFile& file, std::vector<std::string>& 
 struct OwnFileKind {
   std::string stem;                     // "picture"
   std::vector<std::string> extensions;  // ".png", ...
+  CardPart part;
+  std::string_view what;   // "a picture", as a person is told what the field takes
+  std::string_view takes;  // "a JPEG, PNG or BMP picture"
+  std::string_view one;    // "picture": "a card takes one picture"
   std::vector<fs::path> found;
 };
+
+OwnFileKind own_kind(CardPart part) {
+  switch (part) {
+    case CardPart::words: return {"words", {".txt"}, part, "a words file", "a text file", "words file", {}};
+    case CardPart::picture:
+      return {"picture", {".png", ".jpg", ".jpeg", ".bmp"}, part, "a picture", "a JPEG, PNG or BMP picture", "picture", {}};
+    case CardPart::music:
+      return {"music", {".mod", ".xm", ".s3m", ".it"}, part, "a tune", "a tracker module (.mod, .xm, .s3m or .it)",
+              "tune", {}};
+    default: return {"", {}, part, "", "", "", {}};
+  }
+}
 
 std::string extension_list(const OwnFileKind& o) {
   std::string list;
@@ -48,20 +68,31 @@ std::string extension_list(const OwnFileKind& o) {
   return list;
 }
 
+CardMessage refusal(const OwnFileKind& o, const std::string& file) {
+  return {o.part, quoted_file(file) + " is not " + std::string(o.what) + " the card can carry: choose " +
+                      std::string(o.takes) + ".",
+          file + ": the card takes no such file: its " + o.stem + " must be " + extension_list(o)};
+}
+
 }  // namespace
+
+std::vector<std::string> own_file_extensions(CardPart part) { return own_kind(part).extensions; }
+
+CardMessage own_file_refusal(CardPart part, const std::string& file) { return refusal(own_kind(part), file); }
 
 FolderRead read_card_folder(const fs::path& folder, const fs::path& common) {
   FolderRead read;
   auto& errors = read.errors;
-  OwnFileKind words{"words", {".txt"}, {}};
-  OwnFileKind picture{"picture", {".png", ".jpg", ".jpeg", ".bmp"}, {}};
-  OwnFileKind music{"music", {".mod", ".xm", ".s3m", ".it"}, {}};
+  OwnFileKind words = own_kind(CardPart::words);
+  OwnFileKind picture = own_kind(CardPart::picture);
+  OwnFileKind music = own_kind(CardPart::music);
 
   std::error_code error;
   std::vector<fs::path> entries;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) entries.push_back(it->path());
   if (error) {
-    errors.push_back(folder.string() + ": cannot read the folder: " + error.message());
+    errors.push_back({CardPart::card, "The card's files cannot be read: start again.",
+                      folder.string() + ": cannot read the folder: " + error.message()});
     return read;
   }
   std::sort(entries.begin(), entries.end());
@@ -73,8 +104,7 @@ FolderRead read_card_folder(const fs::path& folder, const fs::path& common) {
       if (std::find(o->extensions.begin(), o->extensions.end(), ext) != o->extensions.end()) {
         o->found.push_back(entry);
       } else {
-        errors.push_back(entry.string() + ": the card takes no such file: its " + o->stem + " must be " +
-                         extension_list(*o));
+        errors.push_back(refusal(*o, entry.string()));
       }
     }
   }
@@ -82,24 +112,29 @@ FolderRead read_card_folder(const fs::path& folder, const fs::path& common) {
     if (o->found.size() > 1) {
       std::string names;
       for (const fs::path& p : o->found) names += (names.empty() ? "" : " and ") + p.filename().string();
-      errors.push_back(folder.string() + ": holds " + names + ": a card takes one " + o->stem + " file, keep one");
+      errors.push_back({o->part, "A card takes one " + std::string(o->one) + ": keep one of " + names + ".",
+                        folder.string() + ": holds " + names + ": a card takes one " + o->stem + " file, keep one"});
     }
   }
 
   CardFiles& files = read.files;
-  read_into(folder / "flakes.png", files.flakes, errors);
-  read_into(folder / "banner.png", files.banner, errors);
-  read_into(common / "icon.png", files.icon, errors);
+  read_into(folder / "flakes.png", files.flakes, CardPart::flakes, "the snowflakes picture", errors);
+  read_into(folder / "banner.png", files.banner, CardPart::banner, "the banner", errors);
+  read_into(common / "icon.png", files.icon, CardPart::card, "its icon", errors);
   if (picture.found.size() == 1) {
     files.picture.emplace();
-    read_into(picture.found[0], *files.picture, errors);
+    read_into(picture.found[0], *files.picture, CardPart::picture, "the picture", errors);
   } else if (picture.found.empty()) {
-    read_into(common / "background.j2k", files.background, errors);
+    read_into(common / "background.j2k", files.background, CardPart::picture, "the winter scene", errors);
   }
-  read_into(music.found.size() == 1 ? music.found[0] : common / "music.mod", files.module, errors);
+  if (music.found.size() == 1) {
+    read_into(music.found[0], files.module, CardPart::music, "the tune", errors);
+  } else {
+    read_into(common / "music.mod", files.module, CardPart::music, "the carol", errors);
+  }
   if (words.found.size() == 1) {
     files.words.emplace();
-    read_into(words.found[0], *files.words, errors);
+    read_into(words.found[0], *files.words, CardPart::words, "the words", errors);
   }
   return read;
 }

@@ -8,11 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "assets/embed/card_message.h"
 #include "assets/embed/card_source.h"
 
 struct FolderRead {
   CardFiles files;
-  std::vector<std::string> errors;  // one line each: the file (or folder) and what is wrong
+  std::vector<CardMessage> errors;  // one each: the file (or folder) and what is wrong
 };
+
+// The extensions (".png", ...) a file of its own may have for `part` (words, picture, music; none
+// for another part), and the refusal of `file` for that part when its extension is not one of them.
+std::vector<std::string> own_file_extensions(CardPart part);
+CardMessage own_file_refusal(CardPart part, const std::string& file);
 
 FolderRead read_card_folder(const std::filesystem::path& folder, const std::filesystem::path& common);

@@ -9,6 +9,7 @@
 
 #include "assets/card_slot.h"
 #include "assets/embed/asset_checks.h"
+#include "assets/embed/files.h"
 #include "assets/embed/module_packer.h"
 #include "assets/embed/picture_convert.h"
 #include "assets/embed/tune_checks.h"
@@ -83,72 +84,152 @@ std::string card_source_text(const CardFiles& files, const CardLayout& layout) {
   return s;
 }
 
-EmbedResult embed_card(const CardFiles& files, std::span<const WordsFace> word_faces) {
-  EmbedResult result;
-  auto note = [&](std::optional<std::string> error) {
-    if (error) result.errors.push_back(*error);
-  };
+namespace {
 
+void take(PartCheck& into, PartCheck&& from) {
+  for (CardMessage& m : from.errors) into.errors.push_back(std::move(m));
+  for (CardMessage& m : from.notes) into.notes.push_back(std::move(m));
+}
+
+void error_if(PartCheck& check, CardPart part, const std::string& said, std::optional<std::string> details) {
+  if (details) check.errors.push_back({part, said, std::move(*details)});
+}
+
+}  // namespace
+
+BackgroundMade make_background(const CardFiles& files) {
+  BackgroundMade made;
   // A card's own picture becomes the background it stands for, named after the picture's file.
-  AssetFile converted;
-  const AssetFile* background = &files.background;
   if (files.picture) {
     PictureConversion conversion = convert_picture(files.picture->name, files.picture->bytes, data_block_max_payload);
-    result.errors.insert(result.errors.end(), conversion.errors.begin(), conversion.errors.end());
-    result.notes.insert(result.notes.end(), conversion.notes.begin(), conversion.notes.end());
-    converted = {files.picture->name, std::move(conversion.codestream)};
-    background = &converted;
+    made.errors = std::move(conversion.errors);
+    made.notes = std::move(conversion.notes);
+    made.background = {files.picture->name, std::move(conversion.codestream)};
+    if (made.background.bytes.empty()) return made;
+  } else {
+    made.background = files.background;
   }
-  if (!files.picture || !background->bytes.empty()) {
-    note(check_block_payload(background->name, "the background", background->bytes.size()));
-    note(check_background_picture(background->name, background->bytes));
-  }
-  note(check_plain_png(files.flakes.name, files.flakes.bytes,
-                       {.what = "flake sheet", .width = flake_sheet_width, .height = flake_sheet_height}));
-  note(check_plain_png(files.banner.name, files.banner.bytes,
-                       {.what = "banner", .width = banner_width, .height = banner_height}));
-  note(check_plain_png(files.icon.name, files.icon.bytes, {.what = "icon", .max_side = icon_max_side}));
+  const AssetFile& b = made.background;
+  const std::string said = files.picture ? quoted_file(files.picture->name) +
+                                               " could not be made into the card's picture: choose another picture."
+                                         : "The winter scene cannot be used: the maker is damaged.";
+  error_if(made, CardPart::picture, said, check_block_payload(b.name, "the background", b.bytes.size()));
+  error_if(made, CardPart::picture, said, check_background_picture(b.name, b.bytes));
+  return made;
+}
 
-  std::optional<GreetingWords> words;
-  if (files.words) {
-    WordsCheck check = check_words_file(files.words->name, files.words->bytes, word_faces);
-    result.errors.insert(result.errors.end(), check.errors.begin(), check.errors.end());
-    if (check.words) result.notes.push_back(check.note);
-    words = std::move(check.words);
+PartCheck check_look_picture(const AssetFile& png, CardPart part) {
+  PartCheck check;
+  const std::string file = quoted_file(png.name);
+  if (part == CardPart::flakes) {
+    error_if(check, part,
+             file + " is not a snowflakes picture the card can use: it must be a 160 x 32 PNG of plain colours "
+                    "(no transparency, not interlaced, nothing else in the file).",
+             check_plain_png(png.name, png.bytes,
+                             {.what = "flake sheet", .width = flake_sheet_width, .height = flake_sheet_height}));
+  } else if (part == CardPart::banner) {
+    error_if(check, part,
+             file + " is not a banner the card can use: it must be a 550 x 118 PNG of plain colours "
+                    "(no transparency, not interlaced, nothing else in the file).",
+             check_plain_png(png.name, png.bytes, {.what = "banner", .width = banner_width, .height = banner_height}));
+  } else {
+    error_if(check, part, "The card's icon cannot be used: the maker is damaged.",
+             check_plain_png(png.name, png.bytes, {.what = "icon", .max_side = icon_max_side}));
   }
+  return check;
+}
 
-  const AssetFile& mod = files.module;
-  if (const auto error = check_module_length(mod.name, mod.bytes.size())) {
-    result.errors.push_back(*error);
-    return result;
+WordsMade check_card_words(const AssetFile& file, std::span<const WordsFace> word_faces) {
+  WordsMade made;
+  WordsCheck check = check_words_file(file.name, file.bytes, word_faces);
+  made.errors = std::move(check.errors);
+  if (check.words) made.notes.push_back(std::move(check.note));
+  made.words = std::move(check.words);
+  return made;
+}
+
+TuneMade make_tune(const AssetFile& mod) {
+  TuneMade made;
+  const std::string file = quoted_file(mod.name);
+  const auto error = [&](std::string said, std::string details) {
+    made.errors.push_back({CardPart::music, std::move(said), std::move(details)});
+  };
+  if (const auto too_long = check_module_length(mod.name, mod.bytes.size())) {
+    error(mod.bytes.empty() ? file + " is empty: choose a tune."
+                            : file + " is too large for the card, which carries tunes of up to 20 kB: choose a "
+                                     "smaller one.",
+          *too_long);
+    return made;
   }
-  const std::vector<std::uint8_t> packed = pack_module(mod.bytes);
+  std::vector<std::uint8_t> packed = pack_module(mod.bytes);
   if (packed.empty()) {
-    result.errors.push_back(mod.name + ": the LZMA encoder failed on the module");
-    return result;
+    error(file + " could not be packed into the card: choose another tune.",
+          mod.name + ": the LZMA encoder failed on the module");
+    return made;
   }
-  if (const auto error = check_block_payload(mod.name, "the packed module", packed.size())) {
-    result.errors.push_back(*error);
-    return result;
+  if (const auto too_large = check_block_payload(mod.name, "the packed module", packed.size())) {
+    error(file + " does not pack small enough for the card: choose a shorter or simpler tune.", *too_large);
+    return made;
   }
   const auto unpacked = unpack_module(packed, mod.bytes.size());
-  if (!unpacked || *unpacked != mod.bytes)
-    result.errors.push_back(mod.name + ": the packed module must unpack to the module, does not");
+  if (!unpacked || *unpacked != mod.bytes) {
+    error(file + " could not be packed into the card: choose another tune.",
+          mod.name + ": the packed module must unpack to the module, does not");
+  }
   // Played only once it fits the block: a tune the card cannot carry is not worth hearing.
   const TuneCheck tune = check_tune(mod.name, mod.bytes);
-  note(tune.error);
-  if (!tune.error) {
+  if (tune.error) {
+    const std::string kind = lower_extension(mod.name).substr(1);
+    error(tune.refused
+              ? file + " cannot be played as the card's tune: it is not a tracker module of its kind (." + kind +
+                    "), or it is damaged or cut short. Choose another tune."
+              : file + " is silent for its first " + std::to_string(tune_listen_seconds) +
+                    " seconds: choose a tune that starts sooner.",
+          *tune.error);
+  } else {
     char length[32];
     std::snprintf(length, sizeof length, "%d:%04.1f", tune.length_ms / 60000, (tune.length_ms % 60000) / 1000.0);
-    result.notes.push_back(mod.name + ": the tune is " + length + " long (" + std::to_string(mod.bytes.size()) +
-                           " bytes, packed to " + std::to_string(packed.size()) + ")");
+    const int seconds = (tune.length_ms + 500) / 1000;
+    char said[32];
+    std::snprintf(said, sizeof said, "%d:%02d", seconds / 60, seconds % 60);
+    made.notes.push_back({CardPart::music, file + " plays for " + said + ", then begins again.",
+                          mod.name + ": the tune is " + length + " long (" + std::to_string(mod.bytes.size()) +
+                              " bytes, packed to " + std::to_string(packed.size()) + ")"});
   }
-  if (!result.errors.empty()) return result;
+  if (made.errors.empty()) made.packed = std::move(packed);
+  return made;
+}
 
+EmbedResult finish_card(const CardFiles& files, const AssetFile& background, std::span<const std::uint8_t> packed,
+                        const std::optional<GreetingWords>& words) {
+  EmbedResult result;
   CardFiles laid = files;
-  laid.background = *background;
+  laid.background = background;
   const CardLayout layout = lay_out_card(laid, packed, words);
   result.source = card_source_text(laid, layout);
   result.slot = card_slot_bytes(layout.data);
   return result;
+}
+
+EmbedResult embed_card(const CardFiles& files, std::span<const WordsFace> word_faces) {
+  EmbedResult result;
+  BackgroundMade background = make_background(files);
+  AssetFile made_background = std::move(background.background);
+  take(result, std::move(background));
+  take(result, check_look_picture(files.flakes, CardPart::flakes));
+  take(result, check_look_picture(files.banner, CardPart::banner));
+  take(result, check_look_picture(files.icon, CardPart::card));
+  std::optional<GreetingWords> words;
+  if (files.words) {
+    WordsMade checked = check_card_words(*files.words, word_faces);
+    words = std::move(checked.words);
+    take(result, std::move(checked));
+  }
+  TuneMade tune = make_tune(files.module);
+  std::vector<std::uint8_t> packed = std::move(tune.packed);
+  take(result, std::move(tune));
+  if (!result.errors.empty()) return result;
+  EmbedResult made = finish_card(files, made_background, packed, words);
+  made.notes = std::move(result.notes);
+  return made;
 }

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   if (outputs == 0 || options.size() != 2 + outputs) return usage();
 
   const FolderRead folder = read_card_folder(options["folder"], options["common"]);
-  for (const std::string& error : folder.errors) std::fprintf(stderr, "%s\n", error.c_str());
+  for (const CardMessage& error : folder.errors) std::fprintf(stderr, "%s\n", error.details.c_str());
   if (!folder.errors.empty()) return 1;
 
   // A card's own words are measured in every face its targets draw them in: the Linux card draws
@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
   platform::embedded_font_face(*faces[1].face);
   if (!options.contains("out")) faces.erase(faces.begin());
   const EmbedResult result = embed_card(folder.files, faces);
-  for (const std::string& line : result.notes) std::printf("%s\n", line.c_str());
-  for (const std::string& error : result.errors) std::fprintf(stderr, "%s\n", error.c_str());
+  for (const CardMessage& line : result.notes) std::printf("%s\n", line.details.c_str());
+  for (const CardMessage& error : result.errors) std::fprintf(stderr, "%s\n", error.details.c_str());
   if (!result.errors.empty()) return 1;
   if (options.contains("out")) {
     if (const auto error = write_file_whole(options["out"], result.source)) {

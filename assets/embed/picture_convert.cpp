@@ -51,6 +51,7 @@ ReadPicture read_png(Bytes bytes) {
     return read;
   }
   read.problem = too_large(png.width, png.height);
+  read.too_large = !read.problem.empty();
   if (!read.problem.empty()) {
     png_image_free(&png);
     return read;
@@ -95,7 +96,7 @@ void jpeg_message(j_common_ptr info, int level) {
 
 // Decodes into `out` (made by the caller, so that no object with a destructor lives between the
 // setjmp and a longjmp). False with `problem` set when libjpeg fails or warns.
-bool decode_jpeg(Bytes bytes, Image& out, std::string& problem) {
+bool decode_jpeg(Bytes bytes, Image& out, std::string& problem, bool& big) {
   jpeg_decompress_struct info;
   JpegErrors errors;
   info.err = jpeg_std_error(&errors.manager);
@@ -112,6 +113,7 @@ bool decode_jpeg(Bytes bytes, Image& out, std::string& problem) {
   jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&info, TRUE);
   problem = too_large(info.image_width, info.image_height);
+  big = !problem.empty();
   if (!problem.empty()) {
     jpeg_destroy_decompress(&info);
     return false;
@@ -147,7 +149,7 @@ ReadPicture read_jpeg(Bytes bytes) {
     return read;
   }
   Image image;
-  if (decode_jpeg(bytes, image, read.problem)) read.image = std::move(image);
+  if (decode_jpeg(bytes, image, read.problem, read.too_large)) read.image = std::move(image);
   return read;
 }
 
@@ -163,6 +165,7 @@ ReadPicture read_bmp(Bytes bytes) {
     return read;
   }
   read.problem = too_large(header.size->width, header.size->height);
+  read.too_large = !read.problem.empty();
   if (!read.problem.empty()) return read;
   // The card's own BMP decoder, alone in the decoder list for this call.
   picture_release();
@@ -255,14 +258,30 @@ Image picture_cover(const Image& source, int width, int height) {
 PictureConversion convert_picture(std::string_view file, Bytes bytes, std::size_t max_bytes) {
   PictureConversion conversion;
   const std::string name(file);
+  const std::string chosen = quoted_file(file);
+  const auto error = [&](std::string said, std::string details) {
+    conversion.errors.push_back({CardPart::picture, std::move(said), std::move(details)});
+  };
+  const auto note = [&](std::string said, std::string details) {
+    conversion.notes.push_back({CardPart::picture, std::move(said), std::move(details)});
+  };
   ReadPicture read;
+  bool memory = false;
   try {
     read = read_picture(file, bytes);
   } catch (const std::bad_alloc&) {
     read.problem = "not enough memory for its pixels";
+    memory = true;
   }
   if (!read.image) {
-    conversion.errors.push_back(name + ": cannot read the picture: " + read.problem);
+    const std::string ext = lower_extension(file);
+    const std::string kind = ext == ".png" ? "PNG" : ext == ".bmp" ? "BMP" : "JPEG";
+    std::string said = read.too_large  ? chosen + " is too large for the card to read: choose a smaller picture."
+                       : memory       ? chosen + " is too large to read here: choose a smaller picture."
+                                      : chosen + " cannot be read as a " + kind +
+                                        " picture: it is damaged, cut short or of another kind. Choose another "
+                                        "picture, or save this one again as a JPEG or PNG.";
+    error(std::move(said), name + ": cannot read the picture: " + read.problem);
     return conversion;
   }
   const Image& source = *read.image;
@@ -273,41 +292,51 @@ PictureConversion convert_picture(std::string_view file, Bytes bytes, std::size_
     try {
       picture = picture_cover(source, picture_width, picture_height);
     } catch (const std::bad_alloc&) {
-      conversion.errors.push_back(name + ": cannot scale the picture: not enough memory for " +
-                                  size_text(source.width, source.height) + " pixels");
+      error(chosen + " is too large to read here: choose a smaller picture.",
+            name + ": cannot scale the picture: not enough memory for " + size_text(source.width, source.height) +
+                " pixels");
       return conversion;
     }
     const double scale = std::max(static_cast<double>(picture_width) / source.width,
                                   static_cast<double>(picture_height) / source.height);
     const long scaled_w = std::lround(source.width * scale), scaled_h = std::lround(source.height * scale);
     std::string what = name + ": " + size_text(source.width, source.height) + ", not 800 x 600: ";
+    std::string said = chosen + " is ";
     if (scaled_w != source.width || scaled_h != source.height) {
       char factor[32];
       std::snprintf(factor, sizeof factor, "%.3f", scale);
       what += std::string("scaled by ") + factor + " to " + size_text(scaled_w, scaled_h);
       if (scaled_w > picture_width || scaled_h > picture_height) what += ", then ";
+      said += scale < 1 ? "made smaller" : "enlarged";
     }
-    if (scaled_w > picture_width)
+    if (scaled_w > picture_width) {
       what += "cut to 800 x 600 around its centre (" + std::to_string(scaled_w - picture_width) + " columns off, half each side)";
-    if (scaled_h > picture_height)
+      said += std::string(said.ends_with(" is ") ? "" : " and ") + "trimmed at the left and right";
+    }
+    if (scaled_h > picture_height) {
       what += "cut to 800 x 600 around its centre (" + std::to_string(scaled_h - picture_height) + " rows off, half above, half below)";
-    conversion.notes.push_back(what);
+      said += std::string(said.ends_with(" is ") ? "" : " and ") + "trimmed at the top and bottom";
+    }
+    note(said + " to fill the card.", what);
   }
 
   try {
     const paint::J2kFit fit = paint::j2k_encode_rgb_within(picture.width, picture.height, picture.rgb,
                                                            paint::background_target_bytes, max_bytes);
     for (std::size_t i = 0; i + 1 < fit.tries.size(); ++i) {
-      conversion.notes.push_back(name + ": encoded for " + std::to_string(fit.tries[i].target_bytes) + " bytes it came to " +
-                                 std::to_string(fit.tries[i].bytes) + ", more than the " + std::to_string(max_bytes) +
-                                 " a data block holds: the rate was lowered to aim at " +
-                                 std::to_string(fit.tries[i + 1].target_bytes) + " bytes");
+      note(chosen + " holds much fine detail: it is kept a little less sharp, so that the card can carry it.",
+           name + ": encoded for " + std::to_string(fit.tries[i].target_bytes) + " bytes it came to " +
+               std::to_string(fit.tries[i].bytes) + ", more than the " + std::to_string(max_bytes) +
+               " a data block holds: the rate was lowered to aim at " + std::to_string(fit.tries[i + 1].target_bytes) +
+               " bytes");
     }
     conversion.codestream = fit.codestream;
-    conversion.notes.push_back(name + ": the background is an 800 x 600 JPEG 2000 picture of " +
-                               std::to_string(conversion.codestream.size()) + " bytes");
+    note(chosen + " is ready as the card's picture.",
+         name + ": the background is an 800 x 600 JPEG 2000 picture of " + std::to_string(conversion.codestream.size()) +
+             " bytes");
   } catch (const std::exception& e) {
-    conversion.errors.push_back(name + ": the JPEG 2000 encoder failed: " + e.what());
+    error(chosen + " could not be made into the card's picture: choose another picture.",
+          name + ": the JPEG 2000 encoder failed: " + e.what());
   }
   return conversion;
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "assets/embed/card_message.h"
 #include "runtime/image.h"
 
 // The largest side the build step reads, as the card's own decoders do.
@@ -23,6 +24,7 @@ inline constexpr long long picture_max_pixels = 1LL << 26;
 struct ReadPicture {
   std::optional<Image> image;
   std::string problem;  // set when image is empty
+  bool too_large = false;  // refused on its stated size, before any pixel is read
 };
 // Reads by the file name's extension (.png, .jpg, .jpeg, .bmp, in any case). Transparent parts of
 // a PNG come out over black, as the card's screen is behind the picture.
@@ -35,8 +37,8 @@ Image picture_cover(const Image& source, int width, int height);
 
 struct PictureConversion {
   std::vector<std::uint8_t> codestream;  // empty when the picture could not be made
-  std::vector<std::string> errors;
-  std::vector<std::string> notes;  // scaling, cutting, a lowered rate, the size reached
+  std::vector<CardMessage> errors;
+  std::vector<CardMessage> notes;  // scaling, cutting, a lowered rate, the size reached
 };
 // Reads, covers 800 x 600 and encodes; the codestream holds at most `max_bytes`.
 PictureConversion convert_picture(std::string_view file, std::span<const std::uint8_t> bytes, std::size_t max_bytes);

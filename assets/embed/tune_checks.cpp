@@ -65,6 +65,7 @@ TuneCheck check_tune(std::string_view file, Bytes module) {
   modplug_clear_mixer(module.data(), static_cast<int>(module.size()));
   ModPlugModule m = modplug_load_as_card(module.data(), static_cast<int>(module.size()));
   if (!m) {
+    check.refused = true;
     check.error = name + ": libmodplug refuses the tune: " + tune_refusal_reason(file, module);
     return check;
   }

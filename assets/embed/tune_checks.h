@@ -14,6 +14,7 @@ inline constexpr int tune_listen_seconds = 10;
 
 struct TuneCheck {
   std::optional<std::string> error;  // the file, the rule and the figure
+  bool refused = false;              // libmodplug would not load it (else it is silent)
   int length_ms = 0;                 // libmodplug's length of the song, up to its end or its jump back
   int peak = 0;                      // the loudest sample in the first 10 s, 0 to 32767
 };

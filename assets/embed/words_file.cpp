@@ -63,9 +63,15 @@ bool blank(std::string_view line) { return line.find_first_not_of(' ') == std::s
 
 struct Slot {
   const char* what;  // how the message names the word
+  const char* line;  // how a person knows it: "The first line"
   int room;          // the sprite's width
 };
-constexpr Slot slots[2] = {{"the odd-row word", odd_word_width}, {"the even-row word", even_word_width}};
+constexpr Slot slots[2] = {{"the odd-row word", "The first line", odd_word_width},
+                           {"the even-row word", "The second line", even_word_width}};
+
+void words_error(WordsCheck& check, std::string said, std::string details) {
+  check.errors.push_back({CardPart::words, std::move(said), std::move(details)});
+}
 
 struct WordMeasure {
   bool measured = false;  // false: the font service would not draw it
@@ -169,8 +175,9 @@ WordsCheck check_words_file(std::string_view file, std::span<const std::uint8_t>
   for (std::size_t at = 0; at < text.size();) {
     const Utf8Char c = utf8_next(text, at);
     if (!c.valid) {
-      check.errors.push_back(name + ": must be UTF-8 text: line " + std::to_string(line_number) + " has the byte " +
-                             hex_byte(static_cast<unsigned char>(text[at])) + ", which starts no UTF-8 character");
+      words_error(check, "The words are not UTF-8 text: save them as UTF-8 and try again.",
+                  name + ": must be UTF-8 text: line " + std::to_string(line_number) + " has the byte " +
+                      hex_byte(static_cast<unsigned char>(text[at])) + ", which starts no UTF-8 character");
       return check;
     }
     if (c.code_point == '\n') ++line_number;
@@ -188,34 +195,41 @@ WordsCheck check_words_file(std::string_view file, std::span<const std::uint8_t>
   }
   const std::string rule = "two lines, the odd-row word and then the even-row word";
   if (lines.size() < 2) {
-    check.errors.push_back(name + ": must hold " + rule + ", holds " + std::to_string(lines.size()) +
-                           (lines.size() == 1 ? " line" : " lines"));
+    words_error(check, "The words must be two lines, the first and the second: write both.",
+                name + ": must hold " + rule + ", holds " + std::to_string(lines.size()) +
+                    (lines.size() == 1 ? " line" : " lines"));
     return check;
   }
   if (lines.size() > 2) {
-    check.errors.push_back(name + ": must hold " + rule + ", holds a third line (\"" + std::string(lines[2]) +
-                           "\")" + (lines.size() > 3 ? " and more" : ""));
+    words_error(check, "The words must be two lines, the first and the second: the card shows no third.",
+                name + ": must hold " + rule + ", holds a third line (\"" + std::string(lines[2]) + "\")" +
+                    (lines.size() > 3 ? " and more" : ""));
     return check;
   }
   for (std::size_t i = 0; i < 2; ++i) {
-    if (blank(lines[i]))
-      check.errors.push_back(name + ": line " + std::to_string(i + 1) + " is empty: it must hold " + slots[i].what);
-    else if (auto problem = word_bounds_problem(lines[i], slots[i].room))
-      check.errors.push_back(name + ": line " + std::to_string(i + 1) + " " + *problem);
+    if (blank(lines[i])) {
+      words_error(check, std::string(slots[i].line) + " is empty: write a greeting in it.",
+                  name + ": line " + std::to_string(i + 1) + " is empty: it must hold " + slots[i].what);
+    } else if (auto problem = word_bounds_problem(lines[i], slots[i].room)) {
+      words_error(check, std::string(slots[i].line) + " is far too long for the card: shorten it.",
+                  name + ": line " + std::to_string(i + 1) + " " + *problem);
+    }
   }
   if (!check.errors.empty()) return check;
 
   // Measured by the card's own font service, with the card's font at the card's size (and the
   // smaller ones where a word is too wide there), in each face a target draws.
   if (faces.empty()) {
-    check.errors.push_back(name + ": the words cannot be measured: no face to measure them in");
+    words_error(check, "The words cannot be measured in the card's letters.",
+                name + ": the words cannot be measured: no face to measure them in");
     return check;
   }
   std::vector<FaceMeasure> measured(faces.size());
   for (std::size_t f = 0; f < faces.size(); ++f) {
     measure(faces[f], lines, word_font_points, word_font_points, measured[f]);
     if (!measured[f].problem.empty()) {
-      check.errors.push_back(name + ": the words cannot be measured: " + measured[f].problem);
+      words_error(check, "The words cannot be measured in the card's letters.",
+                  name + ": the words cannot be measured: " + measured[f].problem);
       return check;
     }
   }
@@ -229,7 +243,8 @@ WordsCheck check_words_file(std::string_view file, std::span<const std::uint8_t>
     for (std::size_t f = 0; f < faces.size(); ++f) {
       measure(faces[f], lines, word_font_points - 1, word_smallest_points, measured[f]);
       if (!measured[f].problem.empty()) {
-        check.errors.push_back(name + ": the words cannot be measured: " + measured[f].problem);
+        words_error(check, "The words cannot be measured in the card's letters.",
+                    name + ": the words cannot be measured: " + measured[f].problem);
         return check;
       }
     }
@@ -244,7 +259,8 @@ WordsCheck check_words_file(std::string_view file, std::span<const std::uint8_t>
     for (const FaceMeasure& m : measured)
       if (!m.at_points.at(word_font_points)[i].measured) unmeasured.push_back(&m);
     if (!unmeasured.empty()) {
-      check.errors.push_back(where + " cannot be measured: " + face_list(unmeasured) + " would not draw it");
+      words_error(check, std::string(slots[i].line) + " cannot be drawn in the card's letters: write it again.",
+                  where + " cannot be measured: " + face_list(unmeasured) + " would not draw it");
       continue;
     }
     // Every character some face lacks, once, with the faces that lack it.
@@ -258,8 +274,11 @@ WordsCheck check_words_file(std::string_view file, std::span<const std::uint8_t>
         const std::vector<char32_t>& lacks = m.at_points.at(word_font_points)[i].line.missing;
         if (std::find(lacks.begin(), lacks.end(), c) != lacks.end()) lacking.push_back(&m);
       }
-      check.errors.push_back(where + " holds the character " + utf8_of(c) + "(" + code_point_text(c) + "), which " +
-                             face_list(lacking) + (lacking.size() == 1 ? " lacks" : " lack"));
+      words_error(check,
+                  std::string(slots[i].line) + " holds " + (utf8_of(c).empty() ? "a character " : utf8_of(c)) +
+                      "which the card's letters lack: leave it out or write another.",
+                  where + " holds the character " + utf8_of(c) + "(" + code_point_text(c) + "), which " +
+                      face_list(lacking) + (lacking.size() == 1 ? " lacks" : " lack"));
     }
     // Too wide in some face even at the smallest size: the widest first, faces of one width together.
     points[i] = fitting_points(measured, i, slots[i].room);
@@ -279,9 +298,11 @@ WordsCheck check_words_file(std::string_view file, std::span<const std::uint8_t>
                               : ", " + std::to_string(w) + " in ") +
                 face_list(same);
       }
-      check.errors.push_back(where + text + " even at " + std::to_string(word_smallest_points) +
-                             " points, the smallest size; " + slots[i].what + " has room for " +
-                             std::to_string(slots[i].room) + ": shorten it");
+      words_error(check,
+                  std::string(slots[i].line) +
+                      " is too long for the card even in small letters: shorten it or split it at a space.",
+                  where + text + " even at " + std::to_string(word_smallest_points) + " points, the smallest size; " +
+                      slots[i].what + " has room for " + std::to_string(slots[i].room) + ": shorten it");
       continue;
     }
     const std::string at_card_size = widths_at(measured, i, word_font_points);
@@ -298,6 +319,14 @@ WordsCheck check_words_file(std::string_view file, std::span<const std::uint8_t>
   check.words = GreetingWords{std::string(lines[0]), std::string(lines[1]), points[0], points[1]};
   std::vector<const FaceMeasure*> all;
   for (const FaceMeasure& m : measured) all.push_back(&m);
-  check.note = name + ": the words at 96 dpi in " + face_list(all) + ": " + widths;
+  const bool smaller_set = points[0] != word_font_points || points[1] != word_font_points;
+  check.note = {CardPart::words,
+                std::string(smaller_set ? points[0] != word_font_points && points[1] != word_font_points
+                                              ? "Both lines fit the card, set in smaller letters."
+                                          : points[0] != word_font_points
+                                              ? "Both lines fit the card, the first set in smaller letters."
+                                              : "Both lines fit the card, the second set in smaller letters."
+                                        : "Both lines fit the card."),
+                name + ": the words at 96 dpi in " + face_list(all) + ": " + widths};
   return check;
 }

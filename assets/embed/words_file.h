@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "assets/card_layout.h"
+#include "assets/embed/card_message.h"
 #include "runtime/platform/platform.h"
 
 struct GreetingWords {
@@ -21,8 +22,8 @@ struct GreetingWords {
 
 struct WordsCheck {
   std::optional<GreetingWords> words;  // set when the file keeps every rule
-  std::vector<std::string> errors;     // one line each: the file, the rule, the figure, the face
-  std::string note;                    // the words and their widths in each face, for the build's output
+  std::vector<CardMessage> errors;     // one each: the file, the rule, the figure, the face
+  CardMessage note;                    // the words and their widths in each face, for the build's output
 };
 
 // A face a target of the card draws the words in, and how the build's lines name it.

@@ -64,9 +64,10 @@ TEST_P(BuildRule, StopsTheBuildWithOneLineNamingFileRuleAndFigure) {
   CardFiles files = good_card_files();
   (files.*c.file).bytes = c.bytes();
   const EmbedResult result = embed_card(files, {});
-  ASSERT_EQ(result.errors.size(), 1u) << ::testing::PrintToString(result.errors);
-  EXPECT_THAT(result.errors[0], StartsWith((files.*c.file).name + ": "));
-  EXPECT_THAT(result.errors[0], HasSubstr(c.message));
+  const std::vector<std::string> lines = message_details(result.errors);
+  ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+  EXPECT_THAT(lines[0], StartsWith((files.*c.file).name + ": "));
+  EXPECT_THAT(lines[0], HasSubstr(c.message));
   EXPECT_TRUE(result.source.empty());
 }
 
@@ -136,7 +137,7 @@ TEST_P(BuildAccepts, WritesTheSource) {
   CardFiles files = good_card_files();
   (files.*GetParam().file).bytes = GetParam().bytes();
   const EmbedResult result = embed_card(files, {});
-  EXPECT_TRUE(result.errors.empty()) << ::testing::PrintToString(result.errors);
+  EXPECT_TRUE(result.errors.empty()) << ::testing::PrintToString(message_details(result.errors));
   EXPECT_THAT(result.source, HasSubstr("const CardData card_data = {"));
 }
 
@@ -223,7 +224,7 @@ TEST(WordsRule, AWordBeyondItsBoundsIsRefusedBeforeItIsMeasured) {
     SCOPED_TRACE(c.name);
     const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(c.text.data()), c.text.size());
     const WordsCheck check = check_words_file("words.txt", bytes, {});
-    EXPECT_EQ(check.errors, std::vector<std::string>{c.line});
+    EXPECT_EQ(message_details(check.errors), std::vector<std::string>{c.line});
     EXPECT_FALSE(check.words);
   }
 }

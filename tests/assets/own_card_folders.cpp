@@ -117,7 +117,7 @@ const BrokenFolder broken_folders[] = {
        write_bytes(d / "music.mod", tiny_mod());
        write_bytes(d / "music.xm", tiny_xm());
      },
-     "", "holds music.mod and music.xm: a card takes one music file, keep one"},
+     "", "holds music.mod and music.xm: a card takes one music file, keep one", CardPart::music},
     {"xm_that_is_text", [](const fs::path& d) { write_text(d / "music.xm", std::string(2000, 'x')); }, "music.xm",
      "libmodplug refuses the tune: it is not an XM module: an XM file begins \"Extended Module: \""},
     {"xm_cut_short",

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "assets/embed/card_message.h"
+
 enum class Picture { none, png, jpeg, bmp };
 enum class Tune { none, mod, xm };
 
@@ -31,6 +33,7 @@ struct BrokenFolder {
   std::function<void(const std::filesystem::path& dir)> make;
   const char* file;     // the file the line begins with
   std::string pattern;   // what follows "<file>: ", as a regular expression
+  CardPart folder_part = CardPart::card;  // where `file` is "": the field the folder's fault is about
   friend void PrintTo(const BrokenFolder& b, std::ostream* os) { *os << b.name; }
 };
 

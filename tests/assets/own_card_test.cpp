@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/card.h"
+#include "assets/embed/card_folder.h"
 #include "assets/embed/picture_convert.h"
 #include "assets/embed/tune_checks.h"
 #include "runtime/font.h"
@@ -379,6 +380,42 @@ TEST_P(BrokenOwnCard, StopsTheBuildNamingTheFileTheRuleAndTheFigure) {
   fs::remove_all(dir);
 }
 
+// The same folders through the build step's library, as the card maker calls it: every message
+// stands with the field of the file it is about (the card's folder stands for the kind of file it
+// holds two of), and says in a sentence for a person what is wrong with the file, named, without
+// the build's file names, figures or libraries; its details are the command line's line.
+TEST_P(BrokenOwnCard, TellsAPersonBesideTheFieldOfTheFile) {
+  const BrokenFolder& b = GetParam();
+  const fs::path dir = fresh_folder(std::string("people_") + b.name);
+  b.make(dir);
+  const std::string file = b.file;
+  const std::string stem = file.substr(0, file.find('.'));
+  const std::map<std::string, CardPart> parts = {{"words", CardPart::words}, {"picture", CardPart::picture},
+                                                 {"music", CardPart::music}, {"flakes", CardPart::flakes},
+                                                 {"banner", CardPart::banner}, {"", b.folder_part}};
+  const CardPart part = parts.at(stem);
+  std::vector<WordsFace> faces(2);
+  faces[0].name = "the host's Times";
+  faces[1].name = "the carried Liberation Serif";
+  faces[1].face.emplace();
+  platform::embedded_font_face(*faces[1].face);
+  const FolderRead folder = read_card_folder(dir, common);
+  const std::vector<CardMessage> errors = folder.errors.empty() ? embed_card(folder.files, faces).errors : folder.errors;
+  ASSERT_FALSE(errors.empty());
+  const std::regex inner(R"(words\.txt|odd-row|even-row|libmodplug|LZMA|JPEG 2000|reader:|pixels|dpi|\bbytes?\b|U\+[0-9A-F]{4}|IHDR|colour type|/)");
+  for (const CardMessage& m : errors) {
+    SCOPED_TRACE(m.details);
+    EXPECT_EQ(card_part_name(m.part), card_part_name(part));
+    EXPECT_THAT(m.details, testing::StartsWith((file.empty() ? dir : dir / file).string() + ": "));
+    EXPECT_FALSE(m.said.empty());
+    EXPECT_FALSE(std::regex_search(m.said, inner)) << m.said;
+    if (!file.empty() && part != CardPart::words) {
+      EXPECT_THAT(m.said, testing::HasSubstr("\u201C" + file + "\u201D"));
+    }
+  }
+  fs::remove_all(dir);
+}
+
 INSTANTIATE_TEST_SUITE_P(Folders, BrokenOwnCard, testing::ValuesIn(broken_own_folders()),
                          [](const testing::TestParamInfo<BrokenFolder>& info) { return std::string(info.param.name); });
 
@@ -430,7 +467,7 @@ TEST(OwnPicture, MoreThan2To26PixelsIsRefusedOnTheHeader) {
     for (const Claim& c : claims) {
       SCOPED_TRACE(std::string(kind) + " " + c.figure);
       const PictureConversion refused = convert_picture(file, claiming(kind, c.width, c.height), 19998);
-      EXPECT_THAT(refused.errors, testing::ElementsAre(std::string(file) + ": cannot read the picture: " + c.figure +
+      EXPECT_THAT(message_details(refused.errors), testing::ElementsAre(std::string(file) + ": cannot read the picture: " + c.figure +
                                                        ", more than the 67108864 (8192 x 8192) a picture may have"));
       EXPECT_TRUE(refused.codestream.empty());
     }
@@ -446,9 +483,9 @@ TEST(OwnPicture, ACodestreamOverTheBoundIsEncodedAgainSmallerAndSaysSo) {
     return Rgb{static_cast<std::uint8_t>(n >> 24), static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 8)};
   }});
   const PictureConversion c = convert_picture("noise/picture.png", png, 12000);
-  ASSERT_THAT(c.errors, testing::IsEmpty());
+  ASSERT_THAT(message_details(c.errors), testing::IsEmpty());
   EXPECT_LE(c.codestream.size(), 12000u);
-  EXPECT_THAT(c.notes, testing::Contains(testing::ContainsRegex(
+  EXPECT_THAT(message_details(c.notes), testing::Contains(testing::ContainsRegex(
                            "^noise/picture.png: encoded for 17400 bytes it came to [0-9]+, more than the 12000 a data "
                            "block holds: the rate was lowered to aim at [0-9]+ bytes$")));
 }

@@ -297,8 +297,8 @@ async function finish(b, tag) {
 // The card maker (--maker, with --folder and --expect: a card folder and the page the command line
 // writes from it): the folder's words typed in, its picture and tune dropped on the form, its flakes
 // and banner given to their fields, and no field showing a problem; then the page that "Save the
-// card" hands to the engine's download equals the command line's byte for byte, and nothing was
-// said on the console. The download itself is not made here (the link's click is caught, so that
+// card" hands to the engine's download equals the command line's byte for byte; a broken tune
+// dropped then is told beside its own field alone; and nothing was said on the console. The download itself is not made here (the link's click is caught, so that
 // no dialog of the engine stands in the way): the Chromium runs save it.
 // WebKitGTK 2.50's WebAssembly now and then goes wrong in a call that every other run of the same
 // page and the same steps passes, and that passes in Chromium, Firefox and the native build under
@@ -409,6 +409,26 @@ async function make_in_maker(b, tag) {
   const saved = Buffer.from(uri.slice(uri.indexOf(',') + 1), 'base64');
   check(saved.equals(fs.readFileSync(args.expect)),
     `${tag}: the page saved (${saved.length} bytes) equals the command line's byte for byte, ${Date.now() - started} ms from its opening`);
+  // A broken tune then (text named as a module): a sentence for a person beside the tune's field,
+  // naming the file, its exact line as its details; the other fields keep what they said.
+  const notes_before = await b.run(`() => document.getElementById('picture-notes').textContent`);
+  if (!await step('a broken tune dropped', `() => {
+    const data = new DataTransfer();
+    data.items.add(new File(['x'.repeat(2000)], 'carol.xm'));
+    const zone = document.getElementById('music-drop');
+    for (const type of ['dragenter', 'dragover', 'drop']) {
+      zone.dispatchEvent(new DragEvent(type, { dataTransfer: data, bubbles: true, cancelable: true }));
+    }
+    return true;
+  }`)) return stop;
+  const [music, others, notes_after] = await b.run(`() => [
+    [...document.querySelectorAll('#music-errors li')].map((li) => [li.querySelector('.said').textContent,
+      li.querySelector('.exact').textContent]),
+    [...document.querySelectorAll('ul.errors:not(#music-errors) li')].length,
+    document.getElementById('picture-notes').textContent]`);
+  check(music.length === 1 && music[0][0].includes('\u201Ccarol.xm\u201D') && !/libmodplug|XM module/.test(music[0][0]) &&
+    music[0][1].startsWith('carol.xm: libmodplug refuses the tune') && others === 0 && notes_after === notes_before,
+  `${tag}: a broken tune is told in people's words beside its own field, the others keep theirs (${JSON.stringify(music)})`);
   const problems = await b.problems();
   check(problems.length === 0, `${tag}: no console error: ${problems.slice(0, 3).join('; ')}`);
   return null;

@@ -16,9 +16,16 @@
 //   shows under its prompt its background alone (as the maker showed it), exact; once open it
 //   draws the folder's banner exact and the folder's word of the music's row, and its PCM is
 //   libmodplug's rendering of the folder's tune for 10 s;
-// - a broken folder gives, beside the field of the file it names, every line the command line
-//   stops with, and nothing is saved (a folder that breaks only a rule of the Linux card, which
-//   the command line's slot for a page does not ask, is made as a good one);
+// - a broken folder gives, beside the field of the file it names and nowhere else, a sentence for
+//   a person (naming the file chosen, free of the build's file names, figures and libraries) with
+//   every line the command line stops with as its details, and nothing is saved (a folder that
+//   breaks only a rule of the Linux card, which the command line's slot for a page does not ask,
+//   is made as a good one);
+// - each field keeps its own state: a good picture shows at once whatever the words say, a broken
+//   tune is reported whatever the picture is, mending the words clears their errors at once, and
+//   files dropped together each go to the field they fit or are refused by name;
+// - while a 4000 x 3000 photo is made into the picture, the page's thread runs no task over 200 ms
+//   and a keystroke's words are answered within 50 ms, and the picture's field shows that it works;
 // - the shelf offers at least six tunes by name, and each plays in the maker before it is chosen:
 //   the first seconds the page plays are libmodplug's rendering of it; card A and card B show as
 //   pictures of their own flakes and banner;
@@ -29,12 +36,13 @@
 // Usage: node maker_test.mjs --maker M.html --page SLOT_PAGE.html --exe A.exe --table DIR --embed snowcard_embed
 //        --fill snowcard_page_fill --program-fill snowcard_program_fill --common DIR --checks DIR
 //        --module-to-wav TOOL --work DIR [--saved DIR] [--only NAMES: folders of the table, shelf_<tune> for a
-//        shelf tune, a_shelf for the shelf's listening and pictures, a_trap for the trap]
+//        shelf tune, and the checks of their own by name: a_fields, a_photo, a_shelf, a_trap]
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { pathToFileURL } from 'node:url';
 import { args, check, finish, launch_chromium, run_check } from './harness.mjs';
+import { make_photo } from './photo.mjs';
 
 const only = args.only ? args.only.split(',') : null;
 
@@ -54,7 +62,8 @@ function command_line(folder, work) {
   return { ok: true, lines, page: fs.readFileSync(page), slot: fs.readFileSync(slot), exe: fs.readFileSync(exe) };
 }
 
-// Each file the build step names belongs to one field of the form.
+// Each file the build step names belongs to one field of the form: the test's own knowledge of its
+// table, to check the field the maker puts each message beside.
 function field_of(line) {
   for (const [start, field] of [['words.txt', 'words'], ['picture', 'picture'], ['music', 'music'],
     ['flakes.png', 'flakes'], ['banner.png', 'banner']]) if (line.startsWith(start)) return field;
@@ -79,8 +88,8 @@ function typed_words(folder) {
 const browser = await launch_chromium(['--autoplay-policy=no-user-gesture-required']);
 
 // A fresh page of `file` alone in a folder of its own, on a window of width x height; every
-// request but the page's fails.
-async function open_alone(file, { tap = false, width = 1366, height = 768 } = {}) {
+// request but the page's fails; `before` runs in it ahead of the page's own scripts.
+async function open_alone(file, { tap = false, width = 1366, height = 768, before = null } = {}) {
   const url = pathToFileURL(file).href;
   const page = await browser.newPage();
   await page.setViewport({ width, height, deviceScaleFactor: 1 });
@@ -93,6 +102,7 @@ async function open_alone(file, { tap = false, width = 1366, height = 768 } = {}
     problems.push(`request: ${r.url()}`);
     r.abort();
   });
+  if (before) await page.evaluateOnNewDocument(before);
   if (tap) {
     await page.evaluateOnNewDocument(() => {
       window.tappedPcm = [];
@@ -116,14 +126,23 @@ async function settled(page, before) {
   await page.waitForFunction((n) => snowcardMaker.answers > n && snowcardMaker.busy === 0,
     { timeout: 180000, polling: 50 }, before);
 }
-async function field_lines(page) {
-  return page.evaluate(() => {
+// Each field's messages, errors or notes: the sentence and its details line.
+async function field_lines(page, kind = 'errors') {
+  return page.evaluate((kind) => {
     const lines = {};
     for (const f of ['words', 'picture', 'music', 'flakes', 'banner', 'card']) {
-      lines[f] = [...document.getElementById(`${f}-errors`).children].map((li) => li.textContent);
+      lines[f] = [...document.getElementById(`${f}-${kind}`).children].map((li) => ({
+        said: li.querySelector('.said').textContent,
+        details: li.querySelector('.exact') ? li.querySelector('.exact').textContent : '' }));
     }
     return lines;
-  });
+  }, kind);
+}
+// What a person is never told: the card's own file names, the build's arithmetic, its libraries,
+// bytes of a file's header.
+const inner_words = /words\.txt|odd-row|even-row|libmodplug|LZMA|JPEG 2000|libpng|libjpeg|PNG reader|JPEG reader|pixels wide|\bdpi\b|\bbytes?\b|FF D8|IHDR|IDAT|colour type|U\+[0-9A-F]{4}|\/card\/|\/common\//;
+function people_words(m, file) {
+  return m.said.length > 0 && !inner_words.test(m.said) && (!file || m.said.includes(`\u201C${file}\u201D`));
 }
 
 // Puts a folder's files into the maker through its form; the reason when one cannot go in. The
@@ -273,7 +292,7 @@ try {
     // (its host's Times lacks a character): the maker, which makes pages, takes it too.
     if (kind === 'good' || cli.ok) {
       check(cli.ok, `${name}: the command line makes the card${kind === 'good' ? '' : ' for a page (the rule it breaks is the Linux card\'s)'}`);
-      const all = Object.values(lines).flat();
+      const all = Object.values(lines).flat().map((m) => m.details);
       check(all.length === 0, `${name}: no field shows a problem${all.length ? `: ${all.join('; ')}` : ''}`);
       const html = await saved(page, cdp, downloads, '#save-page', `${name}.html`);
       check(html && cli.ok && html.equals(cli.page),
@@ -299,11 +318,18 @@ try {
       }
     } else {
       check(!cli.ok && cli.lines.length > 0, `${name}: the command line refuses the folder`);
+      const named = new Set();
       for (const line of cli.lines) {
         const field = field_of(line);
-        check(lines[field].includes(line), `${name}: "${line}" stands beside the ${field} field` +
-          `${lines[field].includes(line) ? '' : ` (there: ${JSON.stringify(lines[field])})`}`);
+        named.add(field);
+        const m = lines[field].find((l) => l.details === line);
+        const file = ['picture', 'music', 'flakes', 'banner'].includes(field) ? line.slice(0, line.indexOf(':')) : '';
+        check(m && people_words(m, file), `${name}: "${line}" stands beside the ${field} field as the details of a ` +
+          `sentence for a person${file ? ` naming ${file}` : ''}${m ? ` ("${m.said}")` : ` (there: ${JSON.stringify(lines[field])})`}`);
       }
+      const elsewhere = Object.keys(lines).filter((f) => !named.has(f) && lines[f].length);
+      check(elsewhere.length === 0, `${name}: the other fields show no problem` +
+        `${elsewhere.length ? `: ${elsewhere.map((f) => `${f}: ${lines[f].map((m) => m.said).join('; ')}`).join(' | ')}` : ''}`);
       // The save checks the card again and says why it refuses.
       const before = await answers(page);
       await page.click('#save-page');
@@ -316,6 +342,8 @@ try {
     check(problems.length === 0, `${name}: no console error, uncaught exception or request from the maker: ${problems.slice(0, 3).join('; ')}`);
     await page.close();
   }
+  if (!only || only.includes('a_fields')) await check_fields_alone();
+  if (!only || only.includes('a_photo')) await check_photo_while_typing();
   if (!only || only.includes('a_shelf')) await check_shelf();
   if (!only || only.includes('a_trap')) await check_stopped();
 } finally { await browser.close(); }
@@ -376,26 +404,183 @@ async function check_shelf() {
   await page.close();
 }
 
-// The program's words' check made to trap, then the first line typed, and the second.
+// The program's words' check made to trap in the words' worker, then the first line typed, and
+// the second.
 async function check_stopped() {
-  const { page, problems } = await open_alone(args.maker);
+  const { page, problems } = await open_alone(args.maker, { before: () => {
+    // Each worker the maker starts runs its program as the page gives it, and then this: the
+    // words' check, once the program is loaded, throws as a trapping WebAssembly call does.
+    const Original = window.Worker;
+    window.Worker = function (url) {
+      const request = new XMLHttpRequest();
+      request.open('GET', url, false);
+      request.send();
+      const trap = `\nsetInterval(function () { if (self.Module && self.Module._maker_words && !self.trapSet) {
+        self.trapSet = true; self.Module._maker_words = function () { throw new WebAssembly.RuntimeError('Out of bounds memory access'); };
+      } }, 5);\n`;
+      return new Original(URL.createObjectURL(new Blob([request.responseText + trap], { type: 'text/javascript' })));
+    };
+  } });
   if (!check(await opens_ready(page), 'a trap: the maker opens ready')) { await page.close(); return; }
-  await page.evaluate(() => {
-    window.trapped = 0;
-    Module._maker_words = () => { window.trapped++; throw new WebAssembly.RuntimeError('Out of bounds memory access'); };
-  });
+  await page.waitForFunction(() => snowcardMaker.stopped || snowcardMaker.busy === 0, { timeout: 30000 });
   await page.click('#odd', { clickCount: 3 });
   await page.type('#odd', 'Joy');
+  await page.waitForFunction(() => !!snowcardMaker.stopped, { timeout: 30000 }).catch(() => {});
+  const posted = await page.evaluate(() => snowcardMaker.posted);
   await page.click('#even', { clickCount: 3 });
   await page.type('#even', 'Peace');
-  const [stopped, message, off, trapped] = await page.evaluate(() => [snowcardMaker.stopped,
+  await new Promise((r) => setTimeout(r, 500));
+  const [stopped, message, off, after] = await page.evaluate(() => [snowcardMaker.stopped,
     document.getElementById('message').textContent,
-    ['preview-button', 'save-page', 'save-exe'].every((id) => document.getElementById(id).disabled), window.trapped]);
+    ['preview-button', 'save-page', 'save-exe'].every((id) => document.getElementById(id).disabled), snowcardMaker.posted]);
   check(stopped === 'RuntimeError: Out of bounds memory access' && message ===
     'The maker stopped in this browser (RuntimeError: Out of bounds memory access). Reload the page to start again.',
   `a trap: the maker says it stopped ("${message}")`);
-  check(off && trapped === 1, `a trap: its buttons are off (${off}), and the trapping call was made once, none after it (${trapped} made)`);
+  check(off && after === posted, `a trap: its buttons are off (${off}), and no call is made after the trap (${after - posted} made)`);
   check(problems.some((p) => /Out of bounds memory access/.test(p)), 'a trap: the error is on the console');
+  await page.close();
+}
+
+// Files chosen or dropped into the page, as a person's are.
+async function give(page, input, file) {
+  const before = await answers(page);
+  await (await page.$(input)).uploadFile(file);
+  await settled(page, before);
+}
+async function drop_files(page, zone, files) {
+  const before = await answers(page);
+  const list = files.map((f) => [path.basename(f), fs.readFileSync(f).toString('base64')]);
+  await page.evaluate((id, list) => {
+    const data = new DataTransfer();
+    for (const [name, b64] of list) data.items.add(new File([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], name));
+    const zone = document.getElementById(id);
+    for (const type of ['dragenter', 'dragover', 'drop']) {
+      zone.dispatchEvent(new DragEvent(type, { dataTransfer: data, bubbles: true, cancelable: true }));
+    }
+  }, zone, list);
+  await settled(page, before);
+}
+async function type_line(page, id, text) {
+  await page.click(id, { clickCount: 3 });
+  const before = await answers(page);
+  await page.keyboard.press('Backspace');
+  await settled(page, before);
+  const typed = await answers(page);
+  await page.type(id, text);
+  await settled(page, typed);
+}
+// The picture's canvas, drawn: whether it holds anything but black.
+async function picture_shown(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById('picture');
+    const px = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    for (let i = 0; i < px.length; i += 4) if (px[i] || px[i + 1] || px[i + 2]) return true;
+    return false;
+  });
+}
+
+// Each field on its own, in one page, step by step: what each field shows after each step.
+async function check_fields_alone() {
+  const { page, problems } = await open_alone(args.maker);
+  if (!check(await opens_ready(page), 'fields alone: the maker opens ready')) { await page.close(); return; }
+  const good = path.join(args.table, 'good');
+  const broken = path.join(args.table, 'broken');
+  const tag = 'fields alone';
+  // Blacked out first, so that "shown" is the chosen picture's drawing.
+  await page.evaluate(() => { const c = document.getElementById('picture'); c.getContext('2d').fillRect(0, 0, c.width, c.height); });
+  await type_line(page, '#even', 'Merry Christmas, Anna');
+  let e = await field_lines(page);
+  check(e.words.length === 1 && people_words(e.words[0]), `${tag}: a second line too long is refused in people's words ("${e.words[0] && e.words[0].said}")`);
+  await give(page, '#picture-file', path.join(good, 'picture_jpeg_scaled_up', 'picture.jpg'));
+  e = await field_lines(page);
+  let n = await field_lines(page, 'notes');
+  check(await picture_shown(page) && e.picture.length === 0 && n.picture.some((m) => people_words(m, 'picture.jpg')),
+    `${tag}: a good picture shows at once while the words are refused (notes: ${n.picture.map((m) => m.said).join('; ')})`);
+  check(e.words.length === 1, `${tag}: the words keep their error beside the picture's notes`);
+  await give(page, '#music-file', path.join(broken, 'xm_that_is_text', 'music.xm'));
+  e = await field_lines(page);
+  check(e.music.length === 1 && people_words(e.music[0], 'music.xm') && e.words.length === 1 && e.picture.length === 0,
+    `${tag}: a broken tune is reported beside its field, the other fields keep theirs (music: "${e.music[0] && e.music[0].said}")`);
+  await type_line(page, '#even', 'Joy');
+  e = await field_lines(page);
+  check(e.words.length === 0 && e.music.length === 1 && await picture_shown(page),
+    `${tag}: mending the words clears their error at once; the tune's stays, the picture stays`);
+  // Two files dropped at once on the picture's zone: a tune, which goes to the tune's field, and
+  // a text file, refused by name beside the zone.
+  const text = path.join(args.work, 'greeting.txt');
+  fs.writeFileSync(text, 'Joy\nPeace\n');
+  await drop_files(page, 'picture-drop', [path.join(good, 'tune_mod', 'music.mod'), text]);
+  await page.waitForFunction(() => snowcardMaker.busy === 0, { timeout: 60000 });
+  e = await field_lines(page);
+  n = await field_lines(page, 'notes');
+  check(e.music.length === 0 && n.music.some((m) => people_words(m, 'music.mod')),
+    `${tag}: of two files dropped at once, the tune goes to the tune's field (notes: ${n.music.map((m) => m.said).join('; ')})`);
+  check(e.picture.length === 1 && people_words(e.picture[0], 'greeting.txt') && await picture_shown(page),
+    `${tag}: and the text file is refused by name beside the picture, which stays ("${e.picture[0] && e.picture[0].said}")`);
+  check(problems.length === 0, `${tag}: no console error, uncaught exception or request: ${problems.slice(0, 3).join('; ')}`);
+  await page.close();
+}
+
+// A 4000 x 3000 photo made into the picture while the words are typed: the page's thread runs no
+// long task over 200 ms, each keystroke's words are answered within 50 ms, and the picture's
+// field shows a progress line while it works.
+async function check_photo_while_typing() {
+  const { page, problems } = await open_alone(args.maker);
+  if (!check(await opens_ready(page), 'a photo: the maker opens ready')) { await page.close(); return; }
+  await page.waitForFunction(() => snowcardMaker.busy === 0, { timeout: 60000 });
+  await page.evaluate(make_photo);
+  await page.evaluate(() => {
+    window.longTasks = [];
+    new PerformanceObserver((list) => { for (const t of list.getEntries()) window.longTasks.push(t.duration); })
+      .observe({ type: 'longtask' });
+    // Each key's time from its keydown to the words' answer written beside them.
+    window.keyAnswers = [];
+    const pending = [];
+    document.getElementById('even').addEventListener('keydown', () => { pending.push(performance.now()); });
+    const answered = new MutationObserver(() => {
+      const now = performance.now();
+      while (pending.length) window.keyAnswers.push(now - pending.shift());
+    });
+    for (const id of ['words-notes', 'words-errors']) answered.observe(document.getElementById(id), { childList: true });
+  });
+  const before = await answers(page);
+  await page.evaluate(() => {
+    const data = new DataTransfer();
+    data.items.add(window.photo);
+    const input = document.getElementById('picture-file');
+    input.files = data.files;
+    input.dispatchEvent(new Event('change'));
+  });
+  await page.waitForFunction(() => !document.getElementById('picture-working').hidden, { timeout: 10000 }).catch(() => {});
+  const working = await page.evaluate(() => {
+    const line = document.getElementById('picture-working');
+    const field = document.getElementById('picture-field');
+    return !line.hidden && field.contains(line) && line.textContent.includes('holiday.jpg') ? line.textContent : '';
+  });
+  check(working !== '', `a photo: the picture's field shows that it works ("${working}")`);
+  await page.click('#even', { clickCount: 3 });
+  let typed = 0;
+  for (const key of 'Snowy days') {
+    if (!await page.evaluate(() => !document.getElementById('picture-working').hidden)) break;
+    await page.keyboard.type(key);
+    typed++;
+    await new Promise((r) => setTimeout(r, 120));
+  }
+  await settled(page, before);
+  await page.waitForFunction(() => snowcardMaker.busy === 0, { timeout: 180000 });
+  const [tasks, keys, shown] = await page.evaluate(() => [window.longTasks, window.keyAnswers,
+    !!document.getElementById('picture-notes').textContent]);
+  const longest = Math.max(0, ...tasks);
+  // Within 50 ms as a rule, and none after a long wait: on a machine loaded by other work a key
+  // now and then waits its turn for a core, where a page that made the photo on its own thread
+  // answers none of them for a second or more.
+  const sorted = [...keys].sort((a, b) => a - b);
+  check(typed >= 3 && keys.length >= 3 && sorted[Math.floor(sorted.length / 2)] < 50 && sorted[sorted.length - 1] < 200,
+    `a photo: ${typed} keys typed while it is made, answered within 50 ms (the median) and none after 200 ms ` +
+    `(${keys.map((k) => k.toFixed(0)).join(', ')} ms)`);
+  check(longest <= 200, `a photo: no task on the page's thread over 200 ms while it is made (longest ${longest.toFixed(0)} ms, ${tasks.length} over 50 ms)`);
+  check(shown && await picture_shown(page), 'a photo: then it shows, with its notes');
+  check(problems.length === 0, `a photo: no console error, uncaught exception or request: ${problems.slice(0, 3).join('; ')}`);
   await page.close();
 }
 

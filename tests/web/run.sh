@@ -42,7 +42,7 @@ if [ ! -f "$harness/.installed" ]; then
   touch "$harness/.installed"
 fi
 cp "$root/tests/web/page_test.mjs" "$root/tests/web/engines.mjs" "$root/tests/web/slot_test.mjs" \
-  "$root/tests/web/maker_test.mjs" "$root/tests/web/harness.mjs" "$harness/"
+  "$root/tests/web/maker_test.mjs" "$root/tests/web/harness.mjs" "$root/tests/web/photo.mjs" "$harness/"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -2,7 +2,8 @@
 // WebAssembly, in base64 in a data URI) inside the script it puts in place of the shell's
 // {{{ SCRIPT }}}. This tool takes that script out, takes the program out of it, and carries both
 // gzip-compressed in base64 in its place, with a loader that inflates them with the browser's
-// DecompressionStream, hands the program to the script as Module.wasmBinary and runs the script.
+// DecompressionStream, hands the program to the script as Module.wasmBinary and runs the script
+// (or, where the page's Module has snowcardRun, hands both to it: the maker runs them in workers).
 // A browser without DecompressionStream gets one line on the page saying so.
 //   snowcard_web_pack <page.html as emcc wrote it> <page.html to write>
 #include <zlib.h>
@@ -62,8 +63,10 @@ constexpr std::string_view loader = R"(<script>
     return new Response(new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
   }
   Promise.all([inflate('snowcard-program'), inflate('snowcard-script')]).then(function (parts) {
+    var script = new TextDecoder().decode(parts[1]);
+    if (typeof Module.snowcardRun === 'function') return Module.snowcardRun(parts[0], script);
     Module.wasmBinary = parts[0];
-    (0, eval)(new TextDecoder().decode(parts[1]));
+    (0, eval)(script);
   }, function () { say('This card could not be unpacked in this browser.'); });
 })();
 </script>)";
