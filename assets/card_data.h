@@ -23,7 +23,8 @@ struct CardData {
   std::size_t flake_sheet_length = 0;
   std::size_t banner_length = 0;
   std::size_t icon_length = 0;
-  // The greeting words, UTF-8: sprite 5's, shown on odd music rows, and sprite 6's.
+  // The greeting words, UTF-8: sprite 5's, shown on odd music rows, and sprite 6's; a word set on
+  // two lines holds a line feed between them.
   std::string_view odd_word = standard_odd_word;
   std::string_view even_word = standard_even_word;
   // Each word's size in points at 96 dpi.

@@ -145,9 +145,9 @@ function(snowcard_web_page_shell result)
     set(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/web_page_shell.cmake)
     add_custom_command(
       OUTPUT ${shell}
-      COMMAND ${CMAKE_COMMAND} -DPAGE=${page} -DLICENCE=${SNOWCARD_EMBEDDED_FONT_LICENCE} -DOUT=${shell}
+      COMMAND ${CMAKE_COMMAND} -DPAGE=${page} -DLICENCE=${SNOWCARD_CARRIED_FONTS_LICENCE} -DOUT=${shell}
               -P ${script}
-      DEPENDS ${page} ${SNOWCARD_EMBEDDED_FONT_LICENCE} ${script}
+      DEPENDS ${page} ${SNOWCARD_CARRIED_FONTS_LICENCE} ${script}
       COMMENT "Writing the web page around the program"
       VERBATIM)
     add_custom_target(snowcard_web_page_shell DEPENDS ${shell})

@@ -1,4 +1,4 @@
-// The carried face's bytes and licence come from the source the build generates.
+// The carried faces' bytes and licences come from the sources the build generates.
 #include "runtime/platform/embedded_font.h"
 
 #include <cstddef>
@@ -8,6 +8,10 @@ extern const std::size_t embedded_font_size;
 extern const std::size_t embedded_font_packed_size;
 extern const std::uint8_t embedded_font_packed[];
 extern const char embedded_font_licence[];
+extern const std::size_t embedded_symbol_font_size;
+extern const std::size_t embedded_symbol_font_packed_size;
+extern const std::uint8_t embedded_symbol_font_packed[];
+extern const char embedded_symbol_font_licence[];
 
 namespace platform {
 
@@ -20,5 +24,23 @@ void embedded_font_face(FontFace& face) {
 }
 
 std::string_view embedded_font_licence_text() { return embedded_font_licence; }
+
+void embedded_symbol_font_face(FontFace& face) {
+  face = FontFace{};
+  face.bytes.assign(embedded_symbol_font_packed, embedded_symbol_font_packed + embedded_symbol_font_packed_size);
+  face.packed = true;
+  face.unpacked_size = embedded_symbol_font_size;
+  face.family = std::string(embedded_symbol_font_family);
+}
+
+std::string_view embedded_symbol_font_licence_text() { return embedded_symbol_font_licence; }
+
+void embedded_face_for(std::string_view family, FontFace& face) {
+  if (family == embedded_symbol_font_family) {
+    embedded_symbol_font_face(face);
+  } else {
+    embedded_font_face(face);
+  }
+}
 
 }  // namespace platform

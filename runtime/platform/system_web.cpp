@@ -1,6 +1,6 @@
 // The system's part on the web page (emscripten, SDL 2.26 built from Debian's source). The page
 // has no signals and no system fonts: an end request comes from the page itself (full screen
-// left), and the font is the carried face. The window is the page's canvas, sized in device
+// left), and the fonts are the carried faces. The window is the page's canvas, sized in device
 // pixels to fill the browser's window, and full screen is the page's to ask for (only a person's
 // gesture may). The card sees a display in card pixels: one is devicePixelRatio device pixels
 // (a CSS pixel), so the card shows as on a desktop of the window's CSS size, and fewer where
@@ -137,8 +137,8 @@ bool renderer_vsync() { return false; }
 void renderer_created(std::size_t) {}
 void started_up() {}
 double text_dpi(SDL_Window*) { return css_pixels_per_inch; }
-bool font_find(const std::string&, FontFace& face) {
-  embedded_font_face(face);
+bool font_find(const std::string& family, FontFace& face) {
+  embedded_face_for(family, face);
   return true;
 }
 bool threads_available() { return false; }
