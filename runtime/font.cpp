@@ -3,9 +3,10 @@
 // pixels, where dpi is the desktop's text resolution that the platform reports and scale its
 // device pixels per screen pixel (1 on the desktop systems): text is rasterised for the device.
 // Lines are rasterised glyph by glyph (no kerning, as the system's plain text output does) into
-// one 8-bit coverage box; overlapping ink keeps the larger coverage. The symbol face is opened for
-// a font only when one of its lines holds a character the font's own face lacks, so that a line
-// its face draws whole costs nothing more and looks as it always did.
+// one 8-bit coverage box; overlapping ink keeps the larger coverage. A packed face is unpacked
+// once until the fonts are released, however many sizes are made of it. The symbol face is opened
+// for a font only when one of its lines holds a character the font's own face lacks, so that a
+// line its face draws whole costs nothing more and looks as it always did.
 #include "runtime/font.h"
 
 #include <ft2build.h>
@@ -39,9 +40,17 @@ using Face = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceDeleter>;
 
 // A face and the bytes FreeType reads it from for its whole life (empty for a face on disk);
 // the face is declared after its bytes, so it goes first.
+using FaceBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 struct OpenFace {
-  std::vector<std::uint8_t> bytes;
+  FaceBytes bytes;
   Face face;
+};
+
+// A packed face unpacked once: every font opened from the same packed bytes (one per size that a
+// measure of words tries) shares its bytes, so that each costs no second unpacking.
+struct Unpacked {
+  std::vector<std::uint8_t> packed;
+  FaceBytes bytes;
 };
 
 struct Font {
@@ -57,6 +66,7 @@ struct Font {
 // Declared in this order so that the faces go before the library that made them.
 std::unique_ptr<std::remove_pointer_t<FT_Library>, LibraryDeleter> library;
 std::map<int, Font> fonts;
+std::vector<Unpacked> unpacked;  // until font_release_all
 
 bool services_up() {
   if (!library) {
@@ -72,23 +82,32 @@ bool same_family(const std::string& a, const std::string& b) {
   });
 }
 
-// The face's bytes in memory, unpacked when they came packed; empty for a face on disk. Throws
-// std::bad_alloc when the memory service refuses them.
-bool face_bytes(int font, platform::FontFace& found, std::vector<std::uint8_t>& bytes) {
+// The face's bytes in memory, unpacked when they came packed (once for the same packed bytes);
+// null for a face on disk. False when they do not unpack. Throws std::bad_alloc when the memory
+// service refuses them.
+bool face_bytes(int font, platform::FontFace& found, FaceBytes& bytes) {
   constexpr auto max_bytes = static_cast<std::size_t>(std::numeric_limits<int>::max());
+  bytes = nullptr;
   if (!found.packed) {
-    bytes = std::move(found.bytes);
+    if (!found.bytes.empty()) bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(found.bytes));
     return true;
   }
-  if (found.unpacked_size == 0 || found.unpacked_size > max_bytes ||
-      found.bytes.size() > max_bytes) {
-    return false;
+  if (found.unpacked_size == 0 || found.unpacked_size > max_bytes || found.bytes.size() > max_bytes) return false;
+  for (const Unpacked& u : unpacked) {
+    if (u.packed == found.bytes && u.bytes->size() == found.unpacked_size) {
+      bytes = u.bytes;
+      return true;
+    }
   }
   memory_may_fail("font", font, found.unpacked_size);
-  bytes.assign(found.unpacked_size, 0);
+  std::vector<std::uint8_t> out(found.unpacked_size, 0);
   const int size = static_cast<int>(found.unpacked_size);
-  return unpack_memory(found.bytes.data(), static_cast<int>(found.bytes.size()), bytes.data(), size, packer_lzma) ==
-         size;
+  if (unpack_memory(found.bytes.data(), static_cast<int>(found.bytes.size()), out.data(), size, packer_lzma) != size) {
+    return false;
+  }
+  bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(out));
+  unpacked.push_back({std::move(found.bytes), bytes});
+  return true;
 }
 
 // 26.6 fixed point to whole pixels, rounding outward.
@@ -97,18 +116,17 @@ int ceil_pixels(FT_Pos v) { return static_cast<int>((v + 63) >> 6); }
 // Opens the face the platform found at `em` pixels into `out`; false (with the log's line) when it
 // does not. Throws std::bad_alloc when the memory service refuses its bytes.
 bool open_face(int font, platform::FontFace& found, FT_UInt em, OpenFace& out) {
-  std::vector<std::uint8_t> bytes;
+  FaceBytes bytes;
   if (!face_bytes(font, found, bytes)) {
     log_failure("font: the packed face would not unpack", found.family);
     return false;
   }
   FT_Face f = nullptr;
   const FT_Error opened =
-      bytes.empty() ? FT_New_Face(library.get(), found.file.c_str(), found.index, &f)
-                    : FT_New_Memory_Face(library.get(), bytes.data(), static_cast<FT_Long>(bytes.size()), found.index,
-                                         &f);
+      !bytes ? FT_New_Face(library.get(), found.file.c_str(), found.index, &f)
+             : FT_New_Memory_Face(library.get(), bytes->data(), static_cast<FT_Long>(bytes->size()), found.index, &f);
   if (opened != 0) {
-    log_failure("font: the font file would not open", bytes.empty() ? found.file : found.family);
+    log_failure("font: the font file would not open", !bytes ? found.file : found.family);
     return false;
   }
   Face face(f);
@@ -270,6 +288,7 @@ int font_load(int font, const std::string& name, int size) {
 
 void font_release_all() {
   fonts.clear();
+  unpacked.clear();
   library.reset();
   service_released("fonts");
 }

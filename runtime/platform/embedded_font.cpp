@@ -15,22 +15,28 @@ extern const char embedded_symbol_font_licence[];
 
 namespace platform {
 
-void embedded_font_face(FontFace& face) {
+namespace {
+
+void packed_face(const std::uint8_t* packed, std::size_t packed_size, std::size_t size, std::string_view family,
+                 FontFace& face) {
   face = FontFace{};
-  face.bytes.assign(embedded_font_packed, embedded_font_packed + embedded_font_packed_size);
+  face.bytes.assign(packed, packed + packed_size);
   face.packed = true;
-  face.unpacked_size = embedded_font_size;
-  face.family = std::string(embedded_font_family);
+  face.unpacked_size = size;
+  face.family = std::string(family);
+}
+
+}  // namespace
+
+void embedded_font_face(FontFace& face) {
+  packed_face(embedded_font_packed, embedded_font_packed_size, embedded_font_size, embedded_font_family, face);
 }
 
 std::string_view embedded_font_licence_text() { return embedded_font_licence; }
 
 void embedded_symbol_font_face(FontFace& face) {
-  face = FontFace{};
-  face.bytes.assign(embedded_symbol_font_packed, embedded_symbol_font_packed + embedded_symbol_font_packed_size);
-  face.packed = true;
-  face.unpacked_size = embedded_symbol_font_size;
-  face.family = std::string(embedded_symbol_font_family);
+  packed_face(embedded_symbol_font_packed, embedded_symbol_font_packed_size, embedded_symbol_font_size,
+              embedded_symbol_font_family, face);
 }
 
 std::string_view embedded_symbol_font_licence_text() { return embedded_symbol_font_licence; }

@@ -317,20 +317,33 @@ const OwnWords own_words[] = {
     {"drawn_from_the_symbol_face", "M\xE1\xBB\xABng", "Joy \xE2\x97\x87", false, false},
 };
 
+// The card snowcard_embed builds from a fresh folder that holds these words (and the good flake
+// sheet and banner); the test fails where the build does.
+struct BuiltWords {
+  fs::path dir;
+  ToolRun tool;
+  CardSource source;
+};
+void build_words(const std::string& name, const std::string& odd, const std::string& even, BuiltWords& out) {
+  out.dir = fresh_folder(name);
+  write_text(out.dir / "words.txt", odd + "\n" + even + "\n");
+  out.tool = run_embed(out.dir, out.dir / "card_data.cpp");
+  ASSERT_EQ(out.tool.exit_code, 0) << out.tool.err;
+  std::string problem;
+  ASSERT_TRUE(out.source.read(read_text(out.dir / "card_data.cpp"), problem)) << problem;
+}
+
 class OwnWordsSize : public testing::TestWithParam<OwnWords> {};
 
 // Each word is set in the largest whole size, from the card's 50 points down to 30, that fits its
 // room in every face the targets draw it in; the build says which.
 TEST_P(OwnWordsSize, AWordTooWideIsSetInTheLargestSizeThatFitsEveryFace) {
   const OwnWords& w = GetParam();
-  const fs::path dir = fresh_folder(std::string("words_") + w.name);
-  write_text(dir / "words.txt", std::string(w.odd) + "\n" + w.even + "\n");
-  const ToolRun tool = run_embed(dir, dir / "card_data.cpp");
-  ASSERT_EQ(tool.exit_code, 0) << tool.err;
-  CardSource built;
-  std::string problem;
-  ASSERT_TRUE(built.read(read_text(dir / "card_data.cpp"), problem)) << problem;
-  const CardData d = built.card_data();
+  BuiltWords built;
+  ASSERT_NO_FATAL_FAILURE(build_words(std::string("words_") + w.name, w.odd, w.even, built));
+  const fs::path& dir = built.dir;
+  const ToolRun& tool = built.tool;
+  const CardData d = built.source.card_data();
   std::optional<platform::FontFace> carried(std::in_place);
   platform::embedded_font_face(*carried);
   const std::optional<platform::FontFace> faces[] = {std::nullopt, carried};
@@ -391,14 +404,9 @@ class OwnGreeting : public testing::TestWithParam<Greeting> {};
 
 TEST_P(OwnGreeting, IsSetOnOneLineOrTwoAndEveryLineStandsWholeInItsSprite) {
   const Greeting& g = GetParam();
-  const fs::path dir = fresh_folder(std::string("greeting_") + g.name);
-  write_text(dir / "words.txt", std::string(g.odd) + "\n" + g.even + "\n");
-  const ToolRun tool = run_embed(dir, dir / "card_data.cpp");
-  ASSERT_EQ(tool.exit_code, 0) << tool.err;
-  CardSource built;
-  std::string problem;
-  ASSERT_TRUE(built.read(read_text(dir / "card_data.cpp"), problem)) << problem;
-  const CardData d = built.card_data();
+  BuiltWords built;
+  ASSERT_NO_FATAL_FAILURE(build_words(std::string("greeting_") + g.name, g.odd, g.even, built));
+  const CardData d = built.source.card_data();
   EXPECT_EQ(d.odd_word, g.odd_set);
   EXPECT_EQ(d.even_word, g.even_set);
   if (g.even_points != 0) {
@@ -475,7 +483,7 @@ TEST_P(OwnGreeting, IsSetOnOneLineOrTwoAndEveryLineStandsWholeInItsSprite) {
     }
   }
   EXPECT_GT(drawn, 0);
-  fs::remove_all(dir);
+  fs::remove_all(built.dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Greetings, OwnGreeting, testing::ValuesIn(greetings),
