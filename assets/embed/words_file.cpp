@@ -13,7 +13,6 @@
 #include "assets/embed/words_file.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -109,7 +108,13 @@ struct FaceMeasure {
   std::map<int, std::map<std::string_view, LineMeasure>> at_points;
   std::string problem;  // set when the face does not load
   int width(int points, std::string_view line) const { return at_points.at(points).at(line).line.width; }
-  bool measured(int points, std::string_view line) const { return at_points.at(points).at(line).measured; }
+  // False too for a line not measured at that size.
+  bool measured(int points, std::string_view line) const {
+    const auto at = at_points.find(points);
+    if (at == at_points.end()) return false;
+    const auto l = at->second.find(line);
+    return l != at->second.end() && l->second.measured;
+  }
 };
 
 // Measures every line in `lines` in `m`'s face at each size from `largest` down to `smallest` points.
