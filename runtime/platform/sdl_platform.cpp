@@ -121,7 +121,7 @@ void SdlPlatform::window_set_icon(std::span<const std::uint8_t> rgba, int width,
 std::string SdlPlatform::screen_begin(int width, int height, const std::string& title, bool vsync) {
   if (!window_) return "no window";
   SDL_Window* w = window_.get();
-  SDL_SetWindowTitle(w, title.c_str());
+  if (system::window_titled()) SDL_SetWindowTitle(w, title.c_str());
   SDL_Rect bounds{0, 0, width, height};
   SDL_GetDisplayBounds(0, &bounds);
   SDL_SetWindowPosition(w, bounds.x, bounds.y);

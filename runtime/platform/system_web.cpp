@@ -132,6 +132,8 @@ bool screen_resized(SDL_Window* window) {
   return true;
 }
 double render_scale() { return layout().scale; }
+// SDL would give the screen's title to the document, over the page's own.
+bool window_titled() { return false; }
 // The browser paces the frames; asking SDL for vsync would ask for a main loop not yet running.
 bool renderer_vsync() { return false; }
 void renderer_created(std::size_t) {}

@@ -691,6 +691,10 @@ async function check_saved_page(name, file, folder, background, work, slot, gree
       `is drawn whole on its lines: ${word.out.split('\n')[0]}`);
   }
   if (greeting) check(parities.size === 2, `${name}, saved page alone: both words were seen (rows of parity ${[...parities]})`);
+  // The card running under it leaves the tab's title as the page has it.
+  const running_title = await page.title();
+  check(running_title === title, `${name}, saved page alone: the running card leaves the tab reading "${title}" ` +
+    `("${running_title}")`);
   check(problems.length === 0, `${name}, saved page alone: no console error, uncaught exception or request: ${problems.slice(0, 3).join('; ')}`);
   await page.close();
 }
