@@ -98,7 +98,9 @@ std::vector<DisplayMode> SdlPlatform::displays() {
 bool SdlPlatform::window_create() {
   if (window_) return true;
   if (!video_up()) return false;
-  window_.reset(SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | system::window_flags()));
+  // A page's window takes no title at all: SDL would give even "" to the document.
+  window_.reset(SDL_CreateWindow(system::window_titled() ? "" : nullptr, 0, 0, 1, 1,
+                                 SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | system::window_flags()));
   if (!window_) return false;
   system::window_created(window_.get());
   return true;

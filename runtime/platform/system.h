@@ -45,7 +45,7 @@ bool full_screen_enter(SDL_Window* window);
 // gives the new scale. False on the desktop systems, whose screen keeps the desktop's size.
 bool screen_resized(SDL_Window* window);
 // False where the window is a page's canvas: the page's tab keeps the page's own title (a card of
-// one's own names its page after its first line), which the screen's title would replace.
+// one's own names its page after its first line), which a window's title, even "", would replace.
 bool window_titled();
 // False where the renderer must not wait for the retrace because the system paces the frames.
 bool renderer_vsync();
