@@ -1,7 +1,7 @@
 # The faces carried inside the program by the targets that need them (the web page, Windows, the
 # tests of the font service taking a face from memory): Liberation Serif Regular from Debian's
 # fonts-liberation2, and the symbol face for what it lacks, DejaVu Sans from fonts-dejavu-core,
-# each packed whole with the card's LZMA packer, and their licence texts (the packages' copyright
+# packed with the card's LZMA packer, and their licence texts (the packages' copyright
 # files: the SIL Open Font License 1.1, and DejaVu's Bitstream Vera licence), which
 # SNOWCARD_CARRIED_FONTS_LICENCE holds one after the other for the pages and the Windows programs.
 # Library: snowcard_embedded_font, built only where something links it. A cross build packs them
@@ -10,6 +10,25 @@
 # file of the package that holds it (dpkg-query -S): Debian 12 has Liberation Serif in
 # fonts-liberation2, Debian 13 in fonts-liberation, each in a folder of its own. SNOWCARD_EMBEDDED_FONT,
 # SNOWCARD_EMBEDDED_SYMBOL_FONT and their _LICENCE variables name other files.
+#
+# Liberation Serif is carried whole. Of DejaVu Sans only the symbols a greeting uses are carried,
+# the ones Liberation Serif lacks: the whole face would make the page and the Windows program some
+# 400 kB larger. pyftsubset (Debian's fonttools) cuts the face down to them at build time, without
+# the layout tables (the card draws each glyph alone); the hinting stays, as FreeType draws with it.
+set(SNOWCARD_EMBEDDED_SYMBOLS
+    # arrows and double arrows
+    U+2196-2199 U+21D0-21D5
+    # black and white diamond
+    U+25C6-25C7
+    # sun, cloud, umbrella, snowman; black and white star; ballot boxes; peace, yin yang; frowning face
+    U+2600-2603 U+2605-2606 U+2610-2612 U+262E-262F U+2639
+    # white card suits; music
+    U+2661-2662 U+2664 U+2667 U+266D-266E
+    # check marks and crosses; crosses and the star of David; stars, asterisks and florettes
+    U+2713-2718 U+271D-2721 U+2726-273A
+    # snowflakes; hearts
+    U+2744-2746 U+2764-2765
+    CACHE STRING "The characters of the symbol face the programs carry")
 set(SNOWCARD_EMBEDDED_FONT "" CACHE FILEPATH
     "The font file the programs carry where the system offers no font (empty: found by fontconfig)")
 set(SNOWCARD_EMBEDDED_FONT_LICENCE "" CACHE FILEPATH
@@ -104,8 +123,11 @@ function(snowcard_add_embedded_font)
       message(FATAL_ERROR "${file}: no such file (install fonts-dejavu-core: tools/setup.sh)")
     endif()
   endforeach()
+  snowcard_require_program(SNOWCARD_PYFTSUBSET pyftsubset fonttools)
   set(out ${PROJECT_BINARY_DIR}/embedded_font_data.cpp)
+  set(symbol_face ${PROJECT_BINARY_DIR}/embedded_symbol_face.ttf)
   set(symbol_out ${PROJECT_BINARY_DIR}/embedded_symbol_font_data.cpp)
+  string(REPLACE ";" "," symbols "${SNOWCARD_EMBEDDED_SYMBOLS}")
   add_custom_command(
     OUTPUT ${out}
     COMMAND snowcard_embed_font --font ${SNOWCARD_EMBEDDED_FONT} --licence ${SNOWCARD_EMBEDDED_FONT_LICENCE}
@@ -114,10 +136,17 @@ function(snowcard_add_embedded_font)
     COMMENT "Packing the carried font face"
     VERBATIM)
   add_custom_command(
+    OUTPUT ${symbol_face}
+    COMMAND ${SNOWCARD_PYFTSUBSET} ${SNOWCARD_EMBEDDED_SYMBOL_FONT} --unicodes=${symbols} --output-file=${symbol_face}
+            --layout-features= --drop-tables+=FFTM,kern,GPOS,GSUB,GDEF
+    DEPENDS ${SNOWCARD_EMBEDDED_SYMBOL_FONT} ${PROJECT_SOURCE_DIR}/cmake/embedded_font.cmake
+    COMMENT "Cutting the carried symbol face to its symbols"
+    VERBATIM)
+  add_custom_command(
     OUTPUT ${symbol_out}
-    COMMAND snowcard_embed_font --font ${SNOWCARD_EMBEDDED_SYMBOL_FONT} --licence
-            ${SNOWCARD_EMBEDDED_SYMBOL_FONT_LICENCE} --out ${symbol_out} --prefix embedded_symbol_font
-    DEPENDS snowcard_embed_font ${SNOWCARD_EMBEDDED_SYMBOL_FONT} ${SNOWCARD_EMBEDDED_SYMBOL_FONT_LICENCE}
+    COMMAND snowcard_embed_font --font ${symbol_face} --licence ${SNOWCARD_EMBEDDED_SYMBOL_FONT_LICENCE} --out
+            ${symbol_out} --prefix embedded_symbol_font
+    DEPENDS snowcard_embed_font ${symbol_face} ${SNOWCARD_EMBEDDED_SYMBOL_FONT_LICENCE}
     COMMENT "Packing the carried symbol face"
     VERBATIM)
   add_library(snowcard_embedded_font STATIC EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/runtime/platform/embedded_font.cpp
