@@ -4,7 +4,8 @@
 # packed with the card's LZMA packer, and their licence texts (the packages' copyright
 # files: the SIL Open Font License 1.1, and DejaVu's Bitstream Vera licence), which
 # SNOWCARD_CARRIED_FONTS_LICENCE holds one after the other for the pages and the Windows programs.
-# Library: snowcard_embedded_font, built only where something links it. A cross build packs them
+# Libraries: snowcard_embedded_font, and snowcard_embedded_serif_font with the serif face alone,
+# built only where something links them. A cross build packs them
 # with the native build's packer (SNOWCARD_HOST_BUILD).
 # Each face is found as the system finds it (fontconfig's fc-list), its licence as the copyright
 # file of the package that holds it (dpkg-query -S): Debian 12 has Liberation Serif in
@@ -151,5 +152,12 @@ function(snowcard_add_embedded_font)
     VERBATIM)
   add_library(snowcard_embedded_font STATIC EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/runtime/platform/embedded_font.cpp
                                                              ${out} ${symbol_out})
-  target_include_directories(snowcard_embedded_font PUBLIC ${PROJECT_SOURCE_DIR})
+  # The serif face alone, for a program whose words need no symbol face (a web page's standard
+  # words): the symbol face's place is empty.
+  add_library(snowcard_embedded_serif_font STATIC EXCLUDE_FROM_ALL
+              ${PROJECT_SOURCE_DIR}/runtime/platform/embedded_font.cpp ${out}
+              ${PROJECT_SOURCE_DIR}/runtime/platform/embedded_symbol_font_none.cpp)
+  foreach(faces snowcard_embedded_font snowcard_embedded_serif_font)
+    target_include_directories(${faces} PUBLIC ${PROJECT_SOURCE_DIR})
+  endforeach()
 endfunction()

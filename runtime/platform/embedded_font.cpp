@@ -1,4 +1,5 @@
-// The carried faces' bytes and licences come from the sources the build generates.
+// The carried faces' bytes and licences come from the sources the build generates (the symbol
+// face's from embedded_symbol_font_none.cpp, sized 0, in a program that carries none).
 #include "runtime/platform/embedded_font.h"
 
 #include <cstddef>
@@ -34,19 +35,22 @@ void embedded_font_face(FontFace& face) {
 
 std::string_view embedded_font_licence_text() { return embedded_font_licence; }
 
-void embedded_symbol_font_face(FontFace& face) {
+bool embedded_symbol_font_face(FontFace& face) {
+  if (embedded_symbol_font_packed_size == 0) {
+    face = FontFace{};
+    return false;
+  }
   packed_face(embedded_symbol_font_packed, embedded_symbol_font_packed_size, embedded_symbol_font_size,
               embedded_symbol_font_family, face);
+  return true;
 }
 
 std::string_view embedded_symbol_font_licence_text() { return embedded_symbol_font_licence; }
 
-void embedded_face_for(std::string_view family, FontFace& face) {
-  if (family == embedded_symbol_font_family) {
-    embedded_symbol_font_face(face);
-  } else {
-    embedded_font_face(face);
-  }
+bool embedded_face_for(std::string_view family, FontFace& face) {
+  if (family == embedded_symbol_font_family) return embedded_symbol_font_face(face);
+  embedded_font_face(face);
+  return true;
 }
 
 }  // namespace platform

@@ -140,8 +140,7 @@ void renderer_created(std::size_t) {}
 void started_up() {}
 double text_dpi(SDL_Window*) { return css_pixels_per_inch; }
 bool font_find(const std::string& family, FontFace& face) {
-  embedded_face_for(family, face);
-  return true;
+  return embedded_face_for(family, face);
 }
 bool threads_available() { return false; }
 

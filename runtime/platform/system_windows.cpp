@@ -249,12 +249,11 @@ bool font_find(const std::string& family, FontFace& face) {
       face.family = narrow(name);
       return true;
     }
-    embedded_face_for(family, face);
+    return embedded_face_for(family, face);
   } catch (const std::bad_alloc&) {
     face = FontFace{};
     return false;
   }
-  return true;
 }
 
 }  // namespace platform::system
