@@ -16,7 +16,7 @@
 #include "runtime/screen.h"
 #include "runtime/sprite.h"
 
-int make_text_sprite(int sprite, std::string_view text, int width, int height, std::uint32_t color) {
+std::vector<std::string_view> text_sprite_lines(std::string_view text) {
   std::vector<std::string_view> lines;
   for (std::size_t at = 0;;) {
     const std::size_t end = text.find('\n', at);
@@ -24,6 +24,11 @@ int make_text_sprite(int sprite, std::string_view text, int width, int height, s
     if (end == std::string_view::npos) break;
     at = end + 1;
   }
+  return lines;
+}
+
+int make_text_sprite(int sprite, std::string_view text, int width, int height, std::uint32_t color) {
+  const std::vector<std::string_view> lines = text_sprite_lines(text);
   const double scale = screen_scale();
   // Each line starts where the box of the one above ends, in whole screen pixels.
   std::vector<int> tops(lines.size(), 0);

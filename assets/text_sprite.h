@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 // Makes sprite `sprite`, shown width x height, holding `text` in font 0 and `color`, its top-left
 // corner at the sprite's; every pixel no glyph covers is (0, 0, 0, 0). Its pixels are the screen's
@@ -14,3 +15,5 @@
 // against the sprite's bottom edge.
 // Returns the height the sprite is shown at. Needs an open screen.
 int make_text_sprite(int sprite, std::string_view text, int width, int height, std::uint32_t color);
+// The lines make_text_sprite sets `text` on: its parts between line feeds (one when it has none).
+std::vector<std::string_view> text_sprite_lines(std::string_view text);

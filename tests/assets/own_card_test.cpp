@@ -29,6 +29,7 @@
 #include "assets/embed/card_folder.h"
 #include "assets/embed/picture_convert.h"
 #include "assets/embed/tune_checks.h"
+#include "assets/text_sprite.h"
 #include "runtime/font.h"
 #include "runtime/packer.h"
 #include "runtime/picture.h"
@@ -425,13 +426,7 @@ TEST_P(OwnGreeting, IsSetOnOneLineOrTwoAndEveryLineStandsWholeInItsSprite) {
         std::tuple{sprite_even_word, std::string(d.even_word), even_word_width, d.even_word_points}}) {
     SCOPED_TRACE("sprite " + std::to_string(sprite) + ": \"" + word + "\" at " + std::to_string(points) + " points");
     ASSERT_NE(font_load(font_words, "Times", points), 0);
-    std::vector<std::string> lines;
-    for (std::size_t at = 0;;) {
-      const std::size_t end = word.find('\n', at);
-      lines.push_back(word.substr(at, end == std::string::npos ? std::string::npos : end - at));
-      if (end == std::string::npos) break;
-      at = end + 1;
-    }
+    const std::vector<std::string_view> lines = text_sprite_lines(word);
     ASSERT_EQ(seen.textures.count(sprite), 1u);
     const platform::Texture& t = seen.textures.at(sprite);
     ASSERT_EQ(t.width, room);
