@@ -514,7 +514,8 @@ async function check_fields_alone() {
   const tag = 'fields alone';
   // Blacked out first, so that "shown" is the chosen picture's drawing.
   await page.evaluate(() => { const c = document.getElementById('picture'); c.getContext('2d').fillRect(0, 0, c.width, c.height); });
-  await type_line(page, '#even', 'Merry Christmas, Anna');
+  // Too long even on two lines.
+  await type_line(page, '#even', 'Merry Christmas and a Happy New Year to you all, Anna');
   let e = await field_lines(page);
   check(e.words.length === 1 && people_words(e.words[0]), `${tag}: a second line too long is refused in people's words ("${e.words[0] && e.words[0].said}")`);
   await give(page, '#picture-file', path.join(good, 'picture_jpeg_scaled_up', 'picture.jpg'));
