@@ -57,9 +57,11 @@ void start_services() {
 // the screen's scale. The standard words share one size, so the font is loaded once.
 void make_words(const CardData& data) {
   font_load(font_words, "Times", data.odd_word_points);
-  make_text_sprite(sprite_odd_word, data.odd_word, odd_word_width, word_height, make_rgba(255, 0, 0, 255));
+  card.odd_word_height =
+      make_text_sprite(sprite_odd_word, data.odd_word, odd_word_width, word_height, make_rgba(255, 0, 0, 255));
   if (data.even_word_points != data.odd_word_points) font_load(font_words, "Times", data.even_word_points);
-  make_text_sprite(sprite_even_word, data.even_word, even_word_width, word_height, make_rgba(0, 255, 0, 255));
+  card.even_word_height =
+      make_text_sprite(sprite_even_word, data.even_word, even_word_width, word_height, make_rgba(0, 255, 0, 255));
 }
 
 void make_assets(const CardData& data) {
@@ -132,10 +134,10 @@ void release_services() {
 
 WordPlacement greeting_word(int music_row, int screen_width, int screen_height) {
   if (music_row % 2 != 0) {
-    const CardPoint at = odd_word_position(screen_width, screen_height);
+    const CardPoint at = odd_word_position(screen_width, screen_height, card.odd_word_height);
     return {sprite_odd_word, at.x, at.y};
   }
-  const CardPoint at = even_word_position(screen_width, screen_height);
+  const CardPoint at = even_word_position(screen_width, screen_height, card.even_word_height);
   return {sprite_even_word, at.x, at.y};
 }
 

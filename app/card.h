@@ -14,10 +14,14 @@ struct CardState {
   int frame_counter = 0;
   std::uint8_t* asset_buffer = nullptr;
   bool background_gave_way = false;  // the background's picture was let go for the screen's opening
+  // The words' sprites' shown heights: word_height, or more for a word set on two lines.
+  int odd_word_height = word_height;
+  int even_word_height = word_height;
 };
 
 // Where a greeting word goes: odd music rows show `sprite_odd_word` (" Happy" unless the card has its own
-// words), every other row `sprite_even_word` ("Holidays !!!").
+// words), every other row `sprite_even_word` ("Holidays !!!"); a word of two lines stands higher by as much
+// as it is taller (the heights of the running card's words).
 struct WordPlacement {
   int sprite;
   int x;

@@ -23,7 +23,8 @@ struct CardData {
   std::size_t flake_sheet_length = 0;
   std::size_t banner_length = 0;
   std::size_t icon_length = 0;
-  // The greeting words, UTF-8: `sprite_odd_word`'s, shown on odd music rows, and `sprite_even_word`'s.
+  // The greeting words, UTF-8: `sprite_odd_word`'s, shown on odd music rows, and `sprite_even_word`'s;
+  // a word set on two lines holds a line feed between them.
   std::string_view odd_word = standard_odd_word;
   std::string_view even_word = standard_even_word;
   // Each word's size in points at 96 dpi.

@@ -38,6 +38,11 @@ inline constexpr int word_font_points = 50;  // the standard words' size, and th
 // A card's own word too wide for its room at word_font_points is set in the largest whole size
 // down to this one that fits.
 inline constexpr int word_smallest_points = 30;
+// A word too wide at word_smallest_points is split at a space into two lines, set in the largest
+// size down to this one at which both lines fit: the largest at which "Merry Christmas and a Happy
+// New Year" fits the even-row word's room: its wider line, "Merry Christmas and", is 306 of 310
+// pixels at 96 dpi at 27 points in Nimbus Roman and in Liberation Serif, too wide at 28.
+inline constexpr int word_two_line_smallest_points = 27;
 // The heap the start-up's pictures take at once, from the renderer's creation to the first
 // picture: the 800 x 600 picture's decoded planes (4 bytes a sample) and the decoder's working
 // blocks, the sprites' pixels and their texture page. Where a new page of memory costs a fault
@@ -62,12 +67,14 @@ struct CardPoint {
 constexpr CardPoint background_position(int screen_width, int screen_height) {
   return {screen_width / 2 - picture_width / 2, screen_height / 2 - picture_height / 2};
 }
-// " Happy" in the picture's bottom-left corner, "Holidays !!!" in its bottom-right corner.
-constexpr CardPoint odd_word_position(int screen_width, int screen_height) {
-  return {screen_width / 2 - picture_width / 2, screen_height / 2 + picture_height / 2 - word_height};
+// " Happy" in the picture's bottom-left corner, "Holidays !!!" in its bottom-right corner. A word
+// set on two lines is taller (`height`): it grows upward, its bottom edge where a word of one line
+// has it.
+constexpr CardPoint odd_word_position(int screen_width, int screen_height, int height = word_height) {
+  return {screen_width / 2 - picture_width / 2, screen_height / 2 + picture_height / 2 - height};
 }
-constexpr CardPoint even_word_position(int screen_width, int screen_height) {
-  return {screen_width / 2 + picture_width / 2 - even_word_width, screen_height / 2 + picture_height / 2 - word_height};
+constexpr CardPoint even_word_position(int screen_width, int screen_height, int height = word_height) {
+  return {screen_width / 2 + picture_width / 2 - even_word_width, screen_height / 2 + picture_height / 2 - height};
 }
 // The banner, centred across the bottom of the screen.
 constexpr CardPoint banner_position(int screen_width, int screen_height) {

@@ -139,9 +139,9 @@ bool card_slot_read(std::span<const std::uint8_t> slot, CardData& data, std::str
     }
   }
   for (const Figure points : {odd_word_points, even_word_points}) {
-    if (f[points] < word_smallest_points || f[points] > word_font_points) {
+    if (f[points] < word_two_line_smallest_points || f[points] > word_font_points) {
       why = "a word size of " + std::to_string(f[points]) + " points, where the card's are " +
-            std::to_string(word_smallest_points) + " to " + std::to_string(word_font_points);
+            std::to_string(word_two_line_smallest_points) + " to " + std::to_string(word_font_points);
       return false;
     }
   }
@@ -149,6 +149,14 @@ bool card_slot_read(std::span<const std::uint8_t> slot, CardData& data, std::str
   CardData d;
   d.odd_word = std::string_view(text, f[odd_word_length]);
   d.even_word = std::string_view(text + f[odd_word_length], f[even_word_length]);
+  // A word is set on one line or two: a sprite of more would reach into the picture's middle.
+  for (const std::string_view word : {d.odd_word, d.even_word}) {
+    if (std::count(word.begin(), word.end(), '\n') > 1) {
+      why = "a word of " + std::to_string(std::count(word.begin(), word.end(), '\n') + 1) +
+            " lines, where the card sets one or two";
+      return false;
+    }
+  }
   d.area = slot.subspan(card_slot_header_size + f[odd_word_length] + f[even_word_length], area);
   d.background_block = f[background_block];
   d.music_block = f[music_block];

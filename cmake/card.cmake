@@ -104,29 +104,65 @@ endfunction()
 # loads nothing. The embedder runs from the native
 # build named by SNOWCARD_HOST_BUILD. <name>_tapped.html, built only when named, is the page the
 # tests drive: the same, with the PCM the card pulls also handed to the page's snowcardPcmTap.
+# A page carries the symbol face only when its words may need it (snowcard_words_need_symbols).
 function(snowcard_add_web_card name set_dir common out)
   snowcard_card_data(${name} ${set_dir} ${common} ${out})
-  snowcard_web_pages(${name} ${out})
+  snowcard_words_need_symbols(symbols ${set_dir})
+  set(faces SERIF_ONLY)
+  if(symbols)
+    set(faces "")
+  endif()
+  snowcard_web_pages(${name} ${out} ${faces})
   set_property(GLOBAL APPEND PROPERTY SNOWCARD_CARDS ${name})
 endfunction()
 
-# snowcard_web_pages(<name> <data area .cpp> [EXCLUDE_FROM_ALL])
-# The pages <name>.html and <name>_tapped.html of the program with that data area.
+# snowcard_words_need_symbols(<variable> <card folder>): false when the card's words are drawn in
+# the serif face alone: the standard words (no words.txt), or a words.txt of printable ASCII and
+# line ends, every one of them in the serif face; true for any other byte (the words' own check
+# then says whether the faces have them). An edit of words.txt configures again.
+function(snowcard_words_need_symbols variable set_dir)
+  set(${variable} FALSE PARENT_SCOPE)
+  set(words_file ${set_dir}/words.txt)
+  if(NOT EXISTS ${words_file})
+    return()
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${words_file})
+  # The file's bytes, each as two hex digits; what is left when the line ends and printable ASCII go.
+  file(READ ${words_file} words HEX)
+  string(REGEX REPLACE "(..)" "\\1;" bytes "${words}")
+  list(FILTER bytes EXCLUDE REGEX "^(0a|0d|[2-6][0-9a-f]|7[0-9a-e])$")
+  if(bytes)
+    set(${variable} TRUE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# snowcard_web_pages(<name> <data area .cpp> [EXCLUDE_FROM_ALL] [SERIF_ONLY])
+# The pages <name>.html and <name>_tapped.html of the program with that data area, carrying both
+# faces, or with SERIF_ONLY the serif face alone (and its licence alone in the page).
 function(snowcard_web_pages name data)
+  cmake_parse_arguments(PAGES "EXCLUDE_FROM_ALL;SERIF_ONLY" "" "" ${ARGN})
   set(all "")
-  if(ARGN STREQUAL "EXCLUDE_FROM_ALL")
+  if(PAGES_EXCLUDE_FROM_ALL)
     set(all EXCLUDE_FROM_ALL)
   endif()
-  snowcard_web_page_shell(shell)
+  set(faces snowcard_embedded_font)
+  set(variant "")
+  set(faces_only "")
+  if(PAGES_SERIF_ONLY)
+    set(faces snowcard_embedded_serif_font)
+    set(faces_only SERIF_ONLY)
+    set(variant _serif)
+  endif()
+  snowcard_web_page_shell(shell ${faces_only})
   add_library(${name}_program OBJECT ${all} ${PROJECT_SOURCE_DIR}/app/web_main.cpp ${data})
   target_link_libraries(${name}_program PRIVATE snowcard_app snowcard_platform_sdl)
   add_executable(${name} ${all} $<TARGET_OBJECTS:${name}_program>)
-  target_link_libraries(${name} PRIVATE snowcard_app snowcard_platform_sdl)
+  target_link_libraries(${name} PRIVATE snowcard_app snowcard_platform_sdl ${faces})
   add_executable(${name}_tapped EXCLUDE_FROM_ALL $<TARGET_OBJECTS:${name}_program>)
-  target_link_libraries(${name}_tapped PRIVATE snowcard_app snowcard_platform_sdl_tapped)
+  target_link_libraries(${name}_tapped PRIVATE snowcard_app snowcard_platform_sdl_tapped ${faces})
   foreach(page ${name} ${name}_tapped)
     set_target_properties(${page} PROPERTIES SUFFIX .html LINK_DEPENDS ${shell})
-    add_dependencies(${page} snowcard_web_page_shell)
+    add_dependencies(${page} snowcard_web_page_shell${variant})
     target_link_options(${page} PRIVATE ${SNOWCARD_WEB_LINK_OPTIONS} --shell-file ${shell})
     # The program and its script go into the page compressed (tools/web_pack).
     add_custom_command(TARGET ${page} POST_BUILD
@@ -135,22 +171,29 @@ function(snowcard_web_pages name data)
   endforeach()
 endfunction()
 
-# The page around the program, with the carried font's licence text in its source: written by a
-# build step (cmake/web_page_shell.cmake), so that an edited web_page.html reaches the next build.
-# The cards depend on the target snowcard_web_page_shell, and relink when the page changes.
+# snowcard_web_page_shell(<result> [SERIF_ONLY])
+# The page around the program, with the carried faces' licence texts in its source (SERIF_ONLY:
+# the serif face's alone): written by a build step (cmake/web_page_shell.cmake), so that an edited
+# web_page.html reaches the next build. The cards depend on the target snowcard_web_page_shell (or
+# snowcard_web_page_shell_serif), and relink when the page changes.
 function(snowcard_web_page_shell result)
-  set(shell ${PROJECT_BINARY_DIR}/web_page.html)
-  if(NOT TARGET snowcard_web_page_shell)
+  set(variant "")
+  set(licence ${SNOWCARD_CARRIED_FONTS_LICENCE})
+  if("SERIF_ONLY" IN_LIST ARGN)
+    set(variant _serif)
+    set(licence ${SNOWCARD_EMBEDDED_FONT_LICENCE})
+  endif()
+  set(shell ${PROJECT_BINARY_DIR}/web_page${variant}.html)
+  if(NOT TARGET snowcard_web_page_shell${variant})
     set(page ${PROJECT_SOURCE_DIR}/runtime/platform/web_page.html)
     set(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/web_page_shell.cmake)
     add_custom_command(
       OUTPUT ${shell}
-      COMMAND ${CMAKE_COMMAND} -DPAGE=${page} -DLICENCE=${SNOWCARD_EMBEDDED_FONT_LICENCE} -DOUT=${shell}
-              -P ${script}
-      DEPENDS ${page} ${SNOWCARD_EMBEDDED_FONT_LICENCE} ${script}
+      COMMAND ${CMAKE_COMMAND} -DPAGE=${page} -DLICENCE=${licence} -DOUT=${shell} -P ${script}
+      DEPENDS ${page} ${licence} ${script}
       COMMENT "Writing the web page around the program"
       VERBATIM)
-    add_custom_target(snowcard_web_page_shell DEPENDS ${shell})
+    add_custom_target(snowcard_web_page_shell${variant} DEPENDS ${shell})
   endif()
   set(${result} ${shell} PARENT_SCOPE)
 endfunction()

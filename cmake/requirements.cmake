@@ -42,3 +42,12 @@ function(snowcard_require_header header package)
     message(FATAL_ERROR "${header} not found: install ${package} (tools/setup.sh)")
   endif()
 endfunction()
+
+# snowcard_require_program(<variable> <program> <package>): the program's path in the variable (a
+# program of the build machine, in a cross build too); fails the configure step when it is missing.
+function(snowcard_require_program variable program package)
+  find_program(${variable} ${program} NO_CMAKE_FIND_ROOT_PATH)
+  if(NOT ${variable})
+    message(FATAL_ERROR "${program} not found: install ${package} (tools/setup.sh)")
+  endif()
+endfunction()

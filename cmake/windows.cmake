@@ -48,7 +48,7 @@ add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE WIN32
 
 # The icon resource: the desktop icon's 32 x 32 picture, and for the project's own icon the larger
 # renderings of the same design; the version resource names the card and the project's version; the
-# carried font's licence text rides along as a resource of its own.
+# carried fonts' licence texts ride along as a resource of their own.
 function(snowcard_windows_resources name common)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${name}_resources)
   set(pictures ${dir}/icon_32.png)
@@ -81,7 +81,7 @@ function(snowcard_windows_resources name common)
   set(CARD_MANIFEST ${dir}/${name}.manifest)
   set(CARD_VERSION_COMMAS ${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0)
   set(CARD_VERSION ${PROJECT_VERSION})
-  set(CARD_FONT_LICENCE ${SNOWCARD_EMBEDDED_FONT_LICENCE})
+  set(CARD_FONT_LICENCE ${SNOWCARD_CARRIED_FONTS_LICENCE})
   configure_file(${PROJECT_SOURCE_DIR}/cmake/card.manifest.in ${CARD_MANIFEST} @ONLY)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/card.rc.in ${dir}/${name}.rc @ONLY)
   set_source_files_properties(${dir}/${name}.rc PROPERTIES OBJECT_DEPENDS "${dir}/${name}.ico;${CARD_MANIFEST}")

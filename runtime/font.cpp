@@ -3,7 +3,10 @@
 // pixels, where dpi is the desktop's text resolution that the platform reports and scale its
 // device pixels per screen pixel (1 on the desktop systems): text is rasterised for the device.
 // Lines are rasterised glyph by glyph (no kerning, as the system's plain text output does) into
-// one 8-bit coverage box; overlapping ink keeps the larger coverage.
+// one 8-bit coverage box; overlapping ink keeps the larger coverage. A packed face is unpacked
+// once until the fonts are released, however many sizes are made of it. The symbol face is opened
+// for a font only when one of its lines holds a character the font's own face lacks, so that a
+// line its face draws whole costs nothing more and looks as it always did.
 #include "runtime/font.h"
 
 #include <ft2build.h>
@@ -35,9 +38,26 @@ struct FaceDeleter {
 };
 using Face = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceDeleter>;
 
+// A face and the bytes FreeType reads it from for its whole life (empty for a face on disk);
+// the face is declared after its bytes, so it goes first.
+using FaceBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+struct OpenFace {
+  FaceBytes bytes;
+  Face face;
+};
+
+// A packed face unpacked once: every font opened from the same packed bytes (one per size that a
+// measure of words tries) shares its bytes, so that each costs no second unpacking.
+struct Unpacked {
+  std::vector<std::uint8_t> packed;
+  FaceBytes bytes;
+};
+
 struct Font {
-  std::vector<std::uint8_t> bytes;  // a face in memory, read by FreeType for the face's life
-  Face face;                        // declared after its bytes, so it goes first
+  OpenFace own;
+  OpenFace symbols;             // opened on first need; no face when the platform offers none
+  bool symbols_tried = false;
+  FT_UInt em = 0;
   std::string file;
   int ascent = 0;
   int descent = 0;
@@ -46,6 +66,7 @@ struct Font {
 // Declared in this order so that the faces go before the library that made them.
 std::unique_ptr<std::remove_pointer_t<FT_Library>, LibraryDeleter> library;
 std::map<int, Font> fonts;
+std::vector<Unpacked> unpacked;  // until font_release_all
 
 bool services_up() {
   if (!library) {
@@ -61,120 +82,126 @@ bool same_family(const std::string& a, const std::string& b) {
   });
 }
 
-// The face's bytes in memory, unpacked when they came packed; empty for a face on disk. Throws
-// std::bad_alloc when the memory service refuses them.
-bool face_bytes(int font, platform::FontFace& found, std::vector<std::uint8_t>& bytes) {
+// The face's bytes in memory, unpacked when they came packed (once for the same packed bytes);
+// null for a face on disk. False when they do not unpack. Throws std::bad_alloc when the memory
+// service refuses them.
+bool face_bytes(int font, platform::FontFace& found, FaceBytes& bytes) {
   constexpr auto max_bytes = static_cast<std::size_t>(std::numeric_limits<int>::max());
+  bytes = nullptr;
   if (!found.packed) {
-    bytes = std::move(found.bytes);
+    if (!found.bytes.empty()) bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(found.bytes));
     return true;
   }
-  if (found.unpacked_size == 0 || found.unpacked_size > max_bytes ||
-      found.bytes.size() > max_bytes) {
-    return false;
+  if (found.unpacked_size == 0 || found.unpacked_size > max_bytes || found.bytes.size() > max_bytes) return false;
+  for (const Unpacked& u : unpacked) {
+    if (u.packed == found.bytes && u.bytes->size() == found.unpacked_size) {
+      bytes = u.bytes;
+      return true;
+    }
   }
   memory_may_fail("font", font, found.unpacked_size);
-  bytes.assign(found.unpacked_size, 0);
+  std::vector<std::uint8_t> out(found.unpacked_size, 0);
   const int size = static_cast<int>(found.unpacked_size);
-  return unpack_memory(found.bytes.data(), static_cast<int>(found.bytes.size()), bytes.data(), size, packer_lzma) ==
-         size;
+  if (unpack_memory(found.bytes.data(), static_cast<int>(found.bytes.size()), out.data(), size, packer_lzma) != size) {
+    return false;
+  }
+  bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(out));
+  unpacked.push_back({std::move(found.bytes), bytes});
+  return true;
 }
 
 // 26.6 fixed point to whole pixels, rounding outward.
 int ceil_pixels(FT_Pos v) { return static_cast<int>((v + 63) >> 6); }
 
-}  // namespace
-
-int font_load(int font, const std::string& name, int size) {
-  fonts.erase(font);
-  if (!services_up()) return 0;
-  // The em is whole screen pixels at the text dpi, as on a screen of one device pixel each, and then
-  // that em in device pixels: so the word keeps the proportions, and the room, it has at scale 1.
-  // (Rounded once from points straight to device pixels, 50 points at 1.4625 took an em of 97
-  // where 67 screen pixels make 98, and each later glyph drifted left of its scaled place.)
-  const double screen_em = std::floor(size * platform::current().text_dpi() / 72.0 + 0.5);
-  const double em = std::floor(screen_em * platform::current().render_scale() + 0.5);
-  if (!(em >= 1.0 && em <= 4096.0)) return 0;
-  platform::FontFace found;
-  if (!platform::current().font_find(name, found)) {
-    log_failure("font: no font matches", name);
-    return 0;
+// Opens the face the platform found at `em` pixels into `out`; false (with the log's line) when it
+// does not. Throws std::bad_alloc when the memory service refuses its bytes.
+bool open_face(int font, platform::FontFace& found, FT_UInt em, OpenFace& out) {
+  FaceBytes bytes;
+  if (!face_bytes(font, found, bytes)) {
+    log_failure("font: the packed face would not unpack", found.family);
+    return false;
   }
-  // The system always offers some face; say so when it is not the family asked for.
-  if (!found.family.empty() && !same_family(found.family, name)) {
-    log_failure("font: a substitute stands in", name + " -> " + found.family);
+  FT_Face f = nullptr;
+  const FT_Error opened =
+      !bytes ? FT_New_Face(library.get(), found.file.c_str(), found.index, &f)
+             : FT_New_Memory_Face(library.get(), bytes->data(), static_cast<FT_Long>(bytes->size()), found.index, &f);
+  if (opened != 0) {
+    log_failure("font: the font file would not open", !bytes ? found.file : found.family);
+    return false;
   }
-  try {
-    std::vector<std::uint8_t> bytes;
-    if (!face_bytes(font, found, bytes)) {
-      log_failure("font: the packed face would not unpack", found.family);
-      return 0;
-    }
-    FT_Face f = nullptr;
-    const FT_Error opened =
-        bytes.empty() ? FT_New_Face(library.get(), found.file.c_str(), found.index, &f)
-                      : FT_New_Memory_Face(library.get(), bytes.data(), static_cast<FT_Long>(bytes.size()),
-                                           found.index, &f);
-    if (opened != 0) {
-      log_failure("font: the font file would not open", bytes.empty() ? found.file : found.family);
-      return 0;
-    }
-    Face face(f);
-    if (FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(em)) != 0) return 0;
-    const FT_Size_Metrics& m = face->size->metrics;
-    memory_may_fail("font", font, sizeof(Font));
-    Font made{.bytes = std::move(bytes),
-              .face = std::move(face),
-              .file = found.file,
-              .ascent = ceil_pixels(m.ascender),
-              .descent = ceil_pixels(-m.descender)};
-    fonts.insert_or_assign(font, std::move(made));
-  } catch (const std::bad_alloc&) {
-    return 0;
-  }
-  return 1;
+  Face face(f);
+  if (FT_Set_Pixel_Sizes(face.get(), 0, em) != 0) return false;
+  out.bytes = std::move(bytes);
+  out.face = std::move(face);
+  return true;
 }
 
-void font_release_all() {
-  fonts.clear();
-  library.reset();
-  service_released("fonts");
+// The font's symbol face, opened the first time a line needs it; null when there is none.
+FT_Face symbol_face(int font, Font& f) {
+  if (!f.symbols_tried) {
+    f.symbols_tried = true;
+    platform::FontFace found;
+    try {
+      if (platform::current().font_find(platform::symbol_font_family, found)) open_face(font, found, f.em, f.symbols);
+    } catch (const std::bad_alloc&) {
+      f.symbols = OpenFace{};
+    }
+  }
+  return f.symbols.face.get();
 }
 
-bool font_measure(int font, std::string_view text, TextCoverage& out) {
+// The face that draws `c` in font `f`: its own when it has a glyph there, else the symbol face
+// when that has one; `has` tells whether either does.
+FT_Face face_for(int font, Font& f, char32_t c, bool& has) {
+  FT_Face own = f.own.face.get();
+  has = FT_Get_Char_Index(own, c) != 0;
+  if (has) return own;
+  FT_Face symbols = symbol_face(font, f);
+  if (symbols != nullptr && FT_Get_Char_Index(symbols, c) != 0) {
+    has = true;
+    return symbols;
+  }
+  return own;
+}
+
+bool rasterise(int font, std::string_view text, TextCoverage& out, bool with_coverage) {
   out = TextCoverage{};
   auto it = fonts.find(font);
   if (it == fonts.end()) return false;
-  const Font& f = it->second;
-  FT_Face face = f.face.get();
-  out.height = std::max(0, f.ascent + f.descent);
-  out.baseline = f.ascent;
-
-  // The box's width is the sum of the advances, so the glyphs are placed once it is known. The sum
-  // is kept in 64 bits: FT_Pos is a long, 32 bits on Windows and wasm32, where a few hundred
-  // thousand wide letters at 144 dpi would carry it past its range.
+  Font& f = it->second;
+  // The box's width is the sum of the advances, so the glyphs are placed once it is known; its
+  // height is the font's cell, grown to hold the whole ink of each glyph the symbol face draws
+  // (its stars and snowmen stand taller than a serif face's capitals). The sum is kept in 64
+  // bits: FT_Pos is a long, 32 bits on Windows and wasm32, where a few hundred thousand wide
+  // letters at 144 dpi would carry it past its range.
+  int ascent = f.ascent;
+  int descent = f.descent;
   std::int64_t advance = 0;
   for (std::size_t at = 0; at < text.size();) {
     const Utf8Char ch = utf8_next(text, at);
     at += ch.length;
-    if (FT_Get_Char_Index(face, ch.code_point) == 0 &&
-        std::find(out.missing.begin(), out.missing.end(), ch.code_point) == out.missing.end()) {
+    bool has = false;
+    FT_Face face = face_for(font, f, ch.code_point, has);
+    if (!has && std::find(out.missing.begin(), out.missing.end(), ch.code_point) == out.missing.end()) {
       out.missing.push_back(ch.code_point);
     }
-    if (FT_Load_Char(face, ch.code_point, FT_LOAD_DEFAULT) == 0) advance += face->glyph->advance.x;
+    if (FT_Load_Char(face, ch.code_point, FT_LOAD_DEFAULT) != 0) continue;
+    advance += face->glyph->advance.x;
+    if (face != f.own.face.get()) {
+      const FT_Glyph_Metrics& m = face->glyph->metrics;
+      ascent = std::max(ascent, ceil_pixels(m.horiBearingY));
+      descent = std::max(descent, ceil_pixels(m.height - m.horiBearingY));
+    }
   }
+  out.height = std::max(0, ascent + descent);
+  out.baseline = ascent;
   const std::int64_t width = (advance + 32) >> 6;
   if (width < 0 || width > std::numeric_limits<int>::max()) {
     out = TextCoverage{};
     return false;
   }
   out.width = static_cast<int>(width);
-  return true;
-}
-
-bool font_rasterise(int font, std::string_view text, TextCoverage& out) {
-  if (!font_measure(font, text, out)) return false;
-  FT_Face face = fonts.find(font)->second.face.get();
+  if (!with_coverage) return true;
   try {
     // A box whose bytes no size_t counts (32 bits on wasm32) fails as a lack of memory does.
     if (out.height > 0 && static_cast<std::size_t>(out.width) > SIZE_MAX / static_cast<std::size_t>(out.height))
@@ -191,6 +218,8 @@ bool font_rasterise(int font, std::string_view text, TextCoverage& out) {
   for (std::size_t at = 0; at < text.size();) {
     const Utf8Char ch = utf8_next(text, at);
     at += ch.length;
+    bool has = false;
+    FT_Face face = face_for(font, f, ch.code_point, has);
     if (FT_Load_Char(face, ch.code_point, FT_LOAD_DEFAULT | FT_LOAD_RENDER) != 0) continue;
     const FT_GlyphSlot g = face->glyph;
     const FT_Bitmap& b = g->bitmap;
@@ -217,9 +246,60 @@ bool font_rasterise(int font, std::string_view text, TextCoverage& out) {
   return true;
 }
 
+}  // namespace
+
+int font_load(int font, const std::string& name, int size) {
+  fonts.erase(font);
+  if (!services_up()) return 0;
+  // The em is whole screen pixels at the text dpi, as on a screen of one device pixel each, and then
+  // that em in device pixels: so the word keeps the proportions, and the room, it has at scale 1.
+  // (Rounded once from points straight to device pixels, 50 points at 1.4625 took an em of 97
+  // where 67 screen pixels make 98, and each later glyph drifted left of its scaled place.)
+  const double screen_em = std::floor(size * platform::current().text_dpi() / 72.0 + 0.5);
+  const double em = std::floor(screen_em * platform::current().render_scale() + 0.5);
+  if (!(em >= 1.0 && em <= 4096.0)) return 0;
+  platform::FontFace found;
+  if (!platform::current().font_find(name, found)) {
+    log_failure("font: no font matches", name);
+    return 0;
+  }
+  // The system always offers some face; say so when it is not the family asked for.
+  if (!found.family.empty() && !same_family(found.family, name)) {
+    log_failure("font: a substitute stands in", name + " -> " + found.family);
+  }
+  try {
+    OpenFace own;
+    if (!open_face(font, found, static_cast<FT_UInt>(em), own)) return 0;
+    const FT_Size_Metrics& m = own.face->size->metrics;
+    memory_may_fail("font", font, sizeof(Font));
+    Font made{.own = std::move(own),
+              .symbols = {},
+              .symbols_tried = false,
+              .em = static_cast<FT_UInt>(em),
+              .file = found.file,
+              .ascent = ceil_pixels(m.ascender),
+              .descent = ceil_pixels(-m.descender)};
+    fonts.insert_or_assign(font, std::move(made));
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  return 1;
+}
+
+void font_release_all() {
+  fonts.clear();
+  unpacked.clear();
+  library.reset();
+  service_released("fonts");
+}
+
+bool font_rasterise(int font, std::string_view text, TextCoverage& out) { return rasterise(font, text, out, true); }
+
+bool font_measure(int font, std::string_view text, TextCoverage& out) { return rasterise(font, text, out, false); }
+
 int font_em_pixels(int font) {
   auto it = fonts.find(font);
-  return it == fonts.end() ? 0 : static_cast<int>(it->second.face->size->metrics.y_ppem);
+  return it == fonts.end() ? 0 : static_cast<int>(it->second.own.face->size->metrics.y_ppem);
 }
 
 std::string font_file(int font) {

@@ -4,8 +4,9 @@
 set -euo pipefail
 
 # fonts-urw-base35 holds the font "Times" is matched to (Nimbus Roman); fonts-liberation2 the face
-# the web page carries, which the font tests also take from memory. fontconfig builds the
-# system's font cache when fonts are installed; without that cache the card's first run scans the
+# the web page carries, which the font tests also take from memory; fonts-dejavu-core the symbol
+# face (DejaVu Sans) the cards draw what those lack from, whose symbols fonttools' pyftsubset cuts
+# out at build time for the programs to carry. fontconfig builds the system's font cache when fonts are installed; without that cache the card's first run scans the
 # font folders (0.3 s measured) and fontconfig writes a cache under the user's home. libx11-dev:
 # the desktop's text dpi is read from the X server. x11-xserver-utils gives the tests xrdb,
 # x11-utils xmessage (a window that takes the focus), libxfixes-dev the tests' cursor check.
@@ -18,7 +19,8 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
   libsdl2-dev libmodplug-dev libpng-dev libjpeg-dev libopenjp2-7-dev libopenjp2-tools
-  libfreetype-dev libfontconfig-dev fonts-urw-base35 fonts-liberation2 libx11-dev libxfixes-dev
+  libfreetype-dev libfontconfig-dev fonts-urw-base35 fonts-liberation2 fonts-dejavu-core fonttools
+  libx11-dev libxfixes-dev
   fontconfig
   x11-xserver-utils
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -99,27 +99,35 @@ const char* refuse(CardPart part, const std::string& said, const std::string& de
   return reply(check);
 }
 
-// The face the saved card draws its words in, as the page and the Windows program carry it,
-// unpacked once: each keystroke measures the words, not the face.
+// A carried face unpacked, so that the font service need not unpack it again; left packed when
+// it cannot be.
+platform::FontFace unpacked_face(platform::FontFace packed) {
+  std::vector<std::uint8_t> bytes(packed.unpacked_size);
+  packer_init();
+  packer_register_lzma();
+  const int size = static_cast<int>(bytes.size());
+  const bool whole = unpack_memory(packed.bytes.data(), static_cast<int>(packed.bytes.size()), bytes.data(), size,
+                                   packer_lzma) == size;
+  packer_release();
+  if (whole) {
+    packed.bytes = std::move(bytes);
+    packed.packed = false;
+    packed.unpacked_size = 0;
+  }
+  return packed;
+}
+
+// The faces the saved card draws its words in, as the page and the Windows program carry them
+// (the serif face, and the symbol face for what it lacks), unpacked once: each keystroke measures
+// the words, not the faces.
 const std::vector<WordsFace>& carried_face() {
   static const std::vector<WordsFace> faces = [] {
     std::vector<WordsFace> made(1);
     made[0].name = "the carried " + std::string(platform::embedded_font_family);
     platform::FontFace packed;
     platform::embedded_font_face(packed);
-    std::vector<std::uint8_t> bytes(packed.unpacked_size);
-    packer_init();
-    packer_register_lzma();
-    const int size = static_cast<int>(bytes.size());
-    const bool whole = unpack_memory(packed.bytes.data(), static_cast<int>(packed.bytes.size()), bytes.data(), size,
-                                     packer_lzma) == size;
-    packer_release();
-    if (whole) {
-      packed.bytes = std::move(bytes);
-      packed.packed = false;
-      packed.unpacked_size = 0;
-    }
-    made[0].face = std::move(packed);
+    made[0].face = unpacked_face(std::move(packed));
+    if (platform::embedded_symbol_font_face(packed)) made[0].symbols = unpacked_face(std::move(packed));
     return made;
   }();
   return faces;
@@ -180,6 +188,12 @@ EMSCRIPTEN_KEEPALIVE const char* maker_words(const char* odd, const char* even) 
   kept.words_made = check_card_words(*kept.words, carried_face());
   if (std::string_view(odd) == standard_odd_word && std::string_view(even) == standard_even_word) kept.words.reset();
   return reply(kept.words_made);
+}
+
+// The file name the maker offers for a card whose first line is `odd` (no extension).
+EMSCRIPTEN_KEEPALIVE const char* maker_file_name(const char* odd) {
+  answer = words_file_name(odd);
+  return answer.c_str();
 }
 
 // The standard words, as the fields first show them: {"odd": ..., "even": ...}.

@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
 
   // A card's own words are measured in every face its targets draw them in: the Linux card draws
   // the face this system's fontconfig matches to "Times"; the web page draws the face the program
-  // carries, and so does Windows where it has no Times New Roman (whose metrics that face shares).
+  // carries, and so does Windows where it has no Times New Roman (whose metrics that face shares);
+  // what each lacks comes from the symbol face (fontconfig's DejaVu Sans here, the carried one there).
   // A slot alone is read only by pages and Windows programs: its words are measured in the carried
   // face alone, as the card maker measures them, so that both write the same card.
   std::vector<WordsFace> faces(2);
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
   faces[1].name = "the carried " + std::string(platform::embedded_font_family);
   faces[1].face.emplace();
   platform::embedded_font_face(*faces[1].face);
+  faces[1].symbols.emplace();
+  platform::embedded_symbol_font_face(*faces[1].symbols);
   if (!options.contains("out")) faces.erase(faces.begin());
   const EmbedResult result = embed_card(folder.files, faces);
   for (const CardMessage& line : result.notes) std::printf("%s\n", line.details.c_str());

@@ -4,14 +4,15 @@
 // (card_slot_rules.h), counted before any is measured. Each word is then measured as the card
 // draws it, in each face its targets draw: its box width (the sum of its advances) must fit its
 // sprite in every face, at the card's size or else at the largest smaller size, down to the
-// smallest, that fits them all; and every face must have every character. The faces differ in a
-// few advances (at the card's size the middle dot is 17 pixels wide in Nimbus Roman, 22 in
-// Liberation Serif) and in their characters (Vietnamese letters are in Liberation Serif only, some
-// arrows and shapes in Nimbus Roman only).
+// smallest, that fits them all, or else split at a space into two lines that each fit, down to
+// the smallest size for two lines; and every face, or the symbol face beside it, must have every
+// character. The faces differ in a few advances (at the card's size the middle dot is 17 pixels
+// wide in Nimbus Roman, 22 in Liberation Serif) and in their characters, where the symbol face
+// (DejaVu Sans) fills in most of what either lacks (stars, hearts, the snowman, Vietnamese
+// letters); a colour emoji is in none.
 #include "assets/embed/words_file.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -73,26 +74,57 @@ void words_error(WordsCheck& check, std::string said, std::string details) {
   check.errors.push_back({CardPart::words, std::move(said), std::move(details)});
 }
 
-struct WordMeasure {
-  bool measured = false;  // false: the font service would not draw it
-  TextCoverage line;  // its width and missing characters (no coverage)
+// One way to set a word: whole on one line, or split at a space into two (`second` set).
+struct Setting {
+  std::string_view first;
+  std::string_view second;
+  bool two_lines() const { return !second.empty(); }
 };
 
-// Both words in one face at each size measured, and the face's name for the build's lines, with
-// the file the system offered when it came from one.
+// Every way to set `word`: whole first, then split at each run of spaces with words on both sides.
+std::vector<Setting> settings_of(std::string_view word) {
+  std::vector<Setting> out{{word, {}}};
+  for (std::size_t at = 0; at < word.size(); ++at) {
+    if (word[at] != ' ') continue;
+    std::size_t end = at;
+    while (end < word.size() && word[end] == ' ') ++end;
+    const std::string_view first = word.substr(0, at);
+    const std::string_view second = word.substr(end);
+    if (!blank(first) && !blank(second)) out.push_back({first, second});
+    at = end - 1;
+  }
+  return out;
+}
+
+struct LineMeasure {
+  bool measured = false;  // false: the font service would not draw it
+  TextCoverage line;      // its width and missing characters (no coverage)
+};
+
+// Each line of each setting of both words in one face, at each size measured, and the face's name
+// for the build's lines, with the file the system offered when it came from one.
 struct FaceMeasure {
   std::string name;
-  std::map<int, std::array<WordMeasure, 2>> at_points;
+  std::map<int, std::map<std::string_view, LineMeasure>> at_points;
   std::string problem;  // set when the face does not load
+  int width(int points, std::string_view line) const { return at_points.at(points).at(line).line.width; }
+  // False too for a line not measured at that size.
+  bool measured(int points, std::string_view line) const {
+    const auto at = at_points.find(points);
+    if (at == at_points.end()) return false;
+    const auto l = at->second.find(line);
+    return l != at->second.end() && l->second.measured;
+  }
 };
 
-// Measures both words in `m`'s face at each size from `largest` down to `smallest` points.
+// Measures every line in `lines` in `m`'s face at each size from `largest` down to `smallest` points.
 void measure(const WordsFace& face, const std::vector<std::string_view>& lines, int largest, int smallest,
              FaceMeasure& m) {
   if (largest == word_font_points) m.name = face.name;
   platform::HeadlessPlatform side;
   side.dpi = 96.0;
   side.font_face = face.face;
+  side.symbol_face = face.symbols;
   platform::install(&side);
   // A carried face comes LZMA-packed, as the targets carry it.
   packer_init();
@@ -104,34 +136,68 @@ void measure(const WordsFace& face, const std::vector<std::string_view>& lines, 
     }
     const std::string file = std::filesystem::path(font_file(font_words)).filename().string();
     if (points == word_font_points && !file.empty()) m.name += " (" + file + ")";
-    std::array<WordMeasure, 2>& words = m.at_points[points];
-    for (std::size_t i = 0; i < 2; ++i) words[i].measured = font_measure(font_words, lines[i], words[i].line);
+    std::map<std::string_view, LineMeasure>& at = m.at_points[points];
+    for (const std::string_view line : lines) {
+      if (at.contains(line)) continue;
+      LineMeasure& l = at[line];
+      l.measured = font_measure(font_words, line, l.line);
+    }
   }
   font_release_all();
   packer_release();
   platform::install(nullptr);
 }
 
-// The word's widths in every face at `points`: "a and b".
-std::string widths_at(const std::vector<FaceMeasure>& faces, std::size_t word, int points) {
+// The setting's widest line in the widest face at `points`; -1 when some face would not draw it.
+int widest(const std::vector<FaceMeasure>& faces, const Setting& s, int points) {
+  int most = 0;
+  for (const FaceMeasure& m : faces) {
+    for (const std::string_view line : {s.first, s.second}) {
+      if (line.empty()) continue;
+      if (!m.measured(points, line)) return -1;
+      most = std::max(most, m.width(points, line));
+    }
+  }
+  return most;
+}
+
+// The line's widths in every face at `points`: "a and b".
+std::string widths_at(const std::vector<FaceMeasure>& faces, std::string_view line, int points) {
   std::string each;
-  for (const FaceMeasure& m : faces)
-    each += (each.empty() ? "" : " and ") + std::to_string(m.at_points.at(points)[word].line.width);
+  for (const FaceMeasure& m : faces) each += (each.empty() ? "" : " and ") + std::to_string(m.width(points, line));
   return each;
 }
 
-// The largest size from word_font_points down to word_smallest_points at which the word fits its
-// room in every face; 0 when it fits in none.
-int fitting_points(const std::vector<FaceMeasure>& faces, std::size_t word, int room) {
-  for (int points = word_font_points; points >= word_smallest_points; --points) {
-    bool fits = true;
-    for (const FaceMeasure& m : faces) {
-      const WordMeasure& w = m.at_points.at(points)[word];
-      fits = fits && w.measured && w.line.width <= room;
-    }
-    if (fits) return points;
+// How a word is set: the setting and its size, or no size (0) when no setting fits.
+struct Fitted {
+  Setting setting;
+  int points = 0;
+};
+
+// The word whole at the largest size from word_font_points down to word_smallest_points that fits
+// its room in every face; else split in two at the largest size down to
+// word_two_line_smallest_points at which both lines fit, at the space that leaves the widest line
+// narrowest.
+Fitted fitting(const std::vector<FaceMeasure>& faces, const std::vector<Setting>& settings, int room,
+               int smallest_measured) {
+  for (int points = word_font_points; points >= std::max(word_smallest_points, smallest_measured); --points) {
+    const int w = widest(faces, settings[0], points);
+    if (w >= 0 && w <= room) return {settings[0], points};
   }
-  return 0;
+  for (int points = word_font_points; points >= std::max(word_two_line_smallest_points, smallest_measured);
+       --points) {
+    Fitted best;
+    int narrowest = room + 1;
+    for (std::size_t i = 1; i < settings.size(); ++i) {
+      const int w = widest(faces, settings[i], points);
+      if (w >= 0 && w < narrowest) {
+        narrowest = w;
+        best = {settings[i], points};
+      }
+    }
+    if (best.points != 0) return best;
+  }
+  return {};
 }
 
 // "a", "a and b", "a, b and c".
@@ -143,7 +209,54 @@ std::string face_list(const std::vector<const FaceMeasure*>& faces) {
   return text;
 }
 
+// A character that is a colour picture on the systems that show it (the emoji blocks, and the
+// symbols and dingbats that have an emoji form): the card draws every letter in one colour, from
+// a face that has an outline for it.
+bool colour_emoji(char32_t c) {
+  return (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF) || (c >= 0x2B00 && c <= 0x2BFF);
+}
+
 }  // namespace
+
+std::string words_page_title(std::string_view first_line) {
+  std::string title;
+  for (const char c : first_line) {
+    if (c == '&') title += "&amp;";
+    else if (c == '<') title += "&lt;";
+    else if (c == '>') title += "&gt;";
+    else title += c == '\n' || c == '\r' || c == '\t' ? ' ' : c;
+  }
+  const std::size_t first = title.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return title.substr(first, title.find_last_not_of(' ') - first + 1);
+}
+
+std::string words_file_name(std::string_view first_line) {
+  constexpr std::size_t most = 60;
+  std::string name;
+  bool gap = false;
+  for (std::size_t at = 0; at < first_line.size();) {
+    const Utf8Char c = utf8_next(first_line, at);
+    const char32_t p = c.code_point;
+    // Letters and digits of every script stay; ASCII's other characters, the general punctuation,
+    // symbols, arrows and dingbats, the emoji and their variation selectors do not.
+    const bool kept = c.valid && ((p >= '0' && p <= '9') || (p >= 'A' && p <= 'Z') || (p >= 'a' && p <= 'z') ||
+                                  (p >= 0xC0 && p != 0xD7 && p != 0xF7 && !(p >= 0x2000 && p <= 0x2BFF) &&
+                                   !(p >= 0x3000 && p <= 0x303F) && !(p >= 0xFE00 && p <= 0xFE0F) &&
+                                   !(p >= 0xFF00 && p <= 0xFF0F) && p < 0x1F000));
+    if (kept) {
+      const std::string_view bytes = first_line.substr(at, c.length);
+      if (name.size() + (gap && !name.empty() ? 1 : 0) + bytes.size() > most) break;
+      if (gap && !name.empty()) name += '-';
+      name += bytes;
+      gap = false;
+    } else {
+      gap = true;
+    }
+    at += c.length;
+  }
+  return name.empty() ? "my-card" : name;
+}
 
 std::string cpp_string_literal(std::string_view text) {
   std::string out;
@@ -224,6 +337,7 @@ WordsCheck check_words_file(std::string_view file, std::span<const std::uint8_t>
                 name + ": the words cannot be measured: no face to measure them in");
     return check;
   }
+  const std::vector<Setting> settings[2] = {settings_of(lines[0]), settings_of(lines[1])};
   std::vector<FaceMeasure> measured(faces.size());
   for (std::size_t f = 0; f < faces.size(); ++f) {
     measure(faces[f], lines, word_font_points, word_font_points, measured[f]);
@@ -233,15 +347,23 @@ WordsCheck check_words_file(std::string_view file, std::span<const std::uint8_t>
       return check;
     }
   }
-  // A word too wide at the card's size in some face: every face measures the smaller sizes.
+  // A word too wide at the card's size in some face: every face measures the smaller sizes, and
+  // the word's lines split at each space.
   bool smaller = false;
-  for (const FaceMeasure& m : measured)
-    for (std::size_t i = 0; i < 2; ++i)
-      smaller = smaller || (m.at_points.at(word_font_points)[i].measured &&
-                            m.at_points.at(word_font_points)[i].line.width > slots[i].room);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const int w = widest(measured, settings[i][0], word_font_points);
+    smaller = smaller || w > slots[i].room;
+  }
+  int smallest_measured = word_font_points;
   if (smaller) {
+    std::vector<std::string_view> all_lines;
+    for (const std::vector<Setting>& word : settings)
+      for (const Setting& s : word)
+        for (const std::string_view line : {s.first, s.second})
+          if (!line.empty()) all_lines.push_back(line);
+    smallest_measured = std::min(word_smallest_points, word_two_line_smallest_points);
     for (std::size_t f = 0; f < faces.size(); ++f) {
-      measure(faces[f], lines, word_font_points - 1, word_smallest_points, measured[f]);
+      measure(faces[f], all_lines, word_font_points, smallest_measured, measured[f]);
       if (!measured[f].problem.empty()) {
         words_error(check, "The words cannot be measured in the card's letters.",
                     name + ": the words cannot be measured: " + measured[f].problem);
@@ -249,7 +371,7 @@ WordsCheck check_words_file(std::string_view file, std::span<const std::uint8_t>
       }
     }
   }
-  int points[2] = {word_font_points, word_font_points};
+  Fitted set[2];
 
   std::string widths;
   for (std::size_t i = 0; i < 2; ++i) {
@@ -257,33 +379,45 @@ WordsCheck check_words_file(std::string_view file, std::span<const std::uint8_t>
     const std::string where = name + ": line " + std::to_string(i + 1) + " \"" + word + "\"";
     std::vector<const FaceMeasure*> unmeasured;
     for (const FaceMeasure& m : measured)
-      if (!m.at_points.at(word_font_points)[i].measured) unmeasured.push_back(&m);
+      if (!m.measured(word_font_points, lines[i])) unmeasured.push_back(&m);
     if (!unmeasured.empty()) {
       words_error(check, std::string(slots[i].line) + " cannot be drawn in the card's letters: write it again.",
                   where + " cannot be measured: " + face_list(unmeasured) + " would not draw it");
       continue;
     }
-    // Every character some face lacks, once, with the faces that lack it.
+    // Every character some face lacks (and its symbol face too), once, with the faces that lack it.
     std::vector<char32_t> missing;
     for (const FaceMeasure& m : measured)
-      for (const char32_t c : m.at_points.at(word_font_points)[i].line.missing)
+      for (const char32_t c : m.at_points.at(word_font_points).at(lines[i]).line.missing)
         if (std::find(missing.begin(), missing.end(), c) == missing.end()) missing.push_back(c);
     for (const char32_t c : missing) {
       std::vector<const FaceMeasure*> lacking;
       for (const FaceMeasure& m : measured) {
-        const std::vector<char32_t>& lacks = m.at_points.at(word_font_points)[i].line.missing;
+        const std::vector<char32_t>& lacks = m.at_points.at(word_font_points).at(lines[i]).line.missing;
         if (std::find(lacks.begin(), lacks.end(), c) != lacks.end()) lacking.push_back(&m);
       }
-      words_error(check,
-                  std::string(slots[i].line) + " holds " + (utf8_of(c).empty() ? "a character " : utf8_of(c)) +
-                      "which the card's letters lack: leave it out or write another.",
-                  where + " holds the character " + utf8_of(c) + "(" + code_point_text(c) + "), which " +
-                      face_list(lacking) + (lacking.size() == 1 ? " lacks" : " lack"));
+      const std::string which = face_list(lacking) + (lacking.size() == 1 ? " lacks" : " lack");
+      const std::string symbols = std::string(", as does the symbol face ") + platform::symbol_font_family;
+      if (colour_emoji(c)) {
+        words_error(check,
+                    std::string(slots[i].line) + " holds the colour picture " + utf8_of(c) +
+                        "which the card cannot draw: it draws every letter in one colour. Leave it out.",
+                    where + " holds the colour emoji " + utf8_of(c) + "(" + code_point_text(c) +
+                        "), which the card cannot draw: it draws each letter in one colour, from a face with "
+                        "a plain glyph for it, and " + which + " one" + symbols);
+      } else {
+        words_error(check,
+                    std::string(slots[i].line) + " holds " + (utf8_of(c).empty() ? "a character " : utf8_of(c)) +
+                        "which the card's letters lack: leave it out or write another.",
+                    where + " holds the character " + utf8_of(c) + "(" + code_point_text(c) + "), which " + which +
+                        symbols);
+      }
     }
-    // Too wide in some face even at the smallest size: the widest first, faces of one width together.
-    points[i] = fitting_points(measured, i, slots[i].room);
-    if (points[i] == 0) {
-      const auto width = [i](const FaceMeasure* m) { return m->at_points.at(word_smallest_points)[i].line.width; };
+    // Too wide in some face even at the smallest size, on one line and on two: the widest first,
+    // faces of one width together.
+    set[i] = fitting(measured, settings[i], slots[i].room, smallest_measured);
+    if (set[i].points == 0) {
+      const auto width = [&](const FaceMeasure* m) { return m->width(word_smallest_points, lines[i]); };
       std::vector<const FaceMeasure*> over;
       for (const FaceMeasure& m : measured)
         if (width(&m) > slots[i].room) over.push_back(&m);
@@ -298,35 +432,63 @@ WordsCheck check_words_file(std::string_view file, std::span<const std::uint8_t>
                               : ", " + std::to_string(w) + " in ") +
                 face_list(same);
       }
+      // Split at its best space, the wider line at the two-line size.
+      int split = -1;
+      for (std::size_t s = 1; s < settings[i].size(); ++s) {
+        const int w = widest(measured, settings[i][s], word_two_line_smallest_points);
+        if (w >= 0 && (split < 0 || w < split)) split = w;
+      }
+      const std::string two_lines =
+          split < 0 ? ", and has no space to split it at"
+                    : ", and split at a space its wider line is " + std::to_string(split) + " even at " +
+                          std::to_string(word_two_line_smallest_points) + " points";
       words_error(check,
                   std::string(slots[i].line) +
-                      " is too long for the card even in small letters: shorten it or split it at a space.",
-                  where + text + " even at " + std::to_string(word_smallest_points) + " points, the smallest size; " +
-                      slots[i].what + " has room for " + std::to_string(slots[i].room) + ": shorten it");
+                      (split < 0 ? " is too long for the card even in small letters: shorten it or split it at a space."
+                                 : " is too long for the card even in small letters on two lines: shorten it."),
+                  where + text + " even at " + std::to_string(word_smallest_points) + " points, the smallest size" +
+                      two_lines + "; " + slots[i].what + " has room for " + std::to_string(slots[i].room) +
+                      ": shorten it");
       continue;
     }
-    const std::string at_card_size = widths_at(measured, i, word_font_points);
+    const Setting& s = set[i].setting;
+    const std::string at_card_size = widths_at(measured, lines[i], word_font_points);
     widths += std::string(i == 0 ? "" : ", ") + "\"" + word + "\" ";
-    if (points[i] == word_font_points) {
+    if (set[i].points == word_font_points) {
       widths += at_card_size + " of " + std::to_string(slots[i].room) + " pixels";
+    } else if (!s.two_lines()) {
+      widths += at_card_size + " of " + std::to_string(slots[i].room) + " pixels at " +
+                std::to_string(word_font_points) + " points, too wide: set in " + std::to_string(set[i].points) +
+                " points, " + widths_at(measured, s.first, set[i].points) + " pixels";
     } else {
       widths += at_card_size + " of " + std::to_string(slots[i].room) + " pixels at " +
-                std::to_string(word_font_points) + " points, too wide: set in " + std::to_string(points[i]) +
-                " points, " + widths_at(measured, i, points[i]) + " pixels";
+                std::to_string(word_font_points) + " points, too wide: set on two lines in " +
+                std::to_string(set[i].points) + " points, \"" + std::string(s.first) + "\" " +
+                widths_at(measured, s.first, set[i].points) + " and \"" + std::string(s.second) + "\" " +
+                widths_at(measured, s.second, set[i].points) + " pixels";
     }
   }
   if (!check.errors.empty()) return check;
-  check.words = GreetingWords{std::string(lines[0]), std::string(lines[1]), points[0], points[1]};
+  const auto as_set = [](const Setting& s) {
+    return s.two_lines() ? std::string(s.first) + "\n" + std::string(s.second) : std::string(s.first);
+  };
+  check.words = GreetingWords{as_set(set[0].setting), as_set(set[1].setting), set[0].points, set[1].points};
   std::vector<const FaceMeasure*> all;
   for (const FaceMeasure& m : measured) all.push_back(&m);
-  const bool smaller_set = points[0] != word_font_points || points[1] != word_font_points;
-  check.note = {CardPart::words,
-                std::string(smaller_set ? points[0] != word_font_points && points[1] != word_font_points
-                                              ? "Both lines fit the card, set in smaller letters."
-                                          : points[0] != word_font_points
-                                              ? "Both lines fit the card, the first set in smaller letters."
-                                              : "Both lines fit the card, the second set in smaller letters."
-                                        : "Both lines fit the card."),
-                name + ": the words at 96 dpi in " + face_list(all) + ": " + widths};
+  // How each line is set, where not whole at the card's size.
+  std::string how[2];
+  for (std::size_t i = 0; i < 2; ++i) {
+    if (set[i].points != word_font_points)
+      how[i] = set[i].setting.two_lines() ? "on two lines in smaller letters" : "in smaller letters";
+  }
+  std::string said = "Both lines fit the card";
+  if (how[0] == how[1] && !how[0].empty()) {
+    said += ", set " + how[0];
+  } else if (how[0].empty() != how[1].empty()) {
+    said += how[0].empty() ? ", the second set " + how[1] : ", the first set " + how[0];
+  } else if (!how[0].empty()) {
+    said += ", the first set " + how[0] + ", the second " + how[1];
+  }
+  check.note = {CardPart::words, said + ".", name + ": the words at 96 dpi in " + face_list(all) + ": " + widths};
   return check;
 }

@@ -2,7 +2,6 @@
 // pacing is observable without waiting.
 #include "runtime/platform/headless_platform.h"
 
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -112,7 +111,7 @@ double HeadlessPlatform::text_dpi() { return dpi; }
 
 bool HeadlessPlatform::font_find(const std::string& family, FontFace& face) {
   if (!font_face) return fontconfig_.find(family, face);
-  face = *font_face;
+  face = symbol_face && family == symbol_font_family ? *symbol_face : *font_face;
   return true;
 }
 

@@ -50,9 +50,11 @@ class HeadlessPlatform : public Platform {
   double dpi = 96.0;                  // the desktop's text resolution
   int output_scale = 1;               // the renderer's pixels per window unit (2 on a doubled desktop)
   double scale = 1.0;                 // render_scale: device pixels per screen pixel (a page's ratio)
-  // The face font_find offers for every family when set (a face in memory, as the web page has);
-  // unset, fontconfig matches the family on this machine as the Linux side does.
+  // The face font_find offers for every family when set (a face in memory, as the web page has),
+  // but for the symbol family when symbol_face is set too; unset, fontconfig matches the family on
+  // this machine as the Linux side does.
   std::optional<FontFace> font_face;
+  std::optional<FontFace> symbol_face;
   // The display's rate: a present with vsync waits one refresh, the retraces exact to the
   // microsecond (a second of 60 Hz refreshes is 1000000 us).
   double refresh_hz = 60.0;

@@ -73,6 +73,11 @@ struct FontFace {
   std::size_t unpacked_size = 0;
 };
 
+// The family the font service asks for when a font's own face lacks a character: a face of wide
+// coverage (symbols such as stars, hearts, the snowman and check marks; other scripts) that the
+// programs also carry.
+inline constexpr const char* symbol_font_family = "DejaVu Sans";
+
 // Pulls `bytes` bytes of 16-bit stereo 44100 Hz PCM into `out`; runs on the audio thread.
 using AudioCallback = void (*)(void* user, std::uint8_t* out, int bytes);
 

@@ -150,7 +150,9 @@ std::vector<DisplayMode> SdlPlatform::displays() {
 bool SdlPlatform::window_create() {
   if (window_) return true;
   if (!video_up()) return false;
-  window_.reset(SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | system::window_flags()));
+  // A page's window takes no title at all: SDL would give even "" to the document.
+  window_.reset(SDL_CreateWindow(system::window_titled() ? "" : nullptr, 0, 0, 1, 1,
+                                 SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | system::window_flags()));
   if (!window_) return false;
   system::window_created(window_.get());
   return true;
@@ -173,7 +175,7 @@ void SdlPlatform::window_set_icon(std::span<const std::uint8_t> rgba, int width,
 std::string SdlPlatform::screen_begin(int width, int height, const std::string& title, bool vsync) {
   if (!window_) return "no window";
   SDL_Window* w = window_.get();
-  SDL_SetWindowTitle(w, title.c_str());
+  if (system::window_titled()) SDL_SetWindowTitle(w, title.c_str());
   SDL_Rect bounds{0, 0, width, height};
   SDL_GetDisplayBounds(0, &bounds);
   SDL_SetWindowPosition(w, bounds.x, bounds.y);

@@ -49,6 +49,9 @@ bool compositor_offered();
 // True where the system has no graphics device at all, so that SDL's accelerated renderer could
 // only be a software rasteriser; false where it has one or cannot tell.
 bool graphics_device_absent();
+// False where the window is a page's canvas: the page's tab keeps the page's own title (a card of
+// one's own names its page after its first line), which a window's title, even "", would replace.
+bool window_titled();
 // False where the renderer must not wait for the retrace because the system paces the frames.
 bool renderer_vsync();
 // Called once the renderer exists, before the card makes its pictures, which will take about

@@ -2,8 +2,8 @@
 // no page whose controls hold back the sound or ask for the end, nor a page's slot for a card's
 // data (a desktop program has its own slot, app/program_slot.h), and their render device's loss
 // and reset come from SDL's own events, so the system takes no device away; their screen is in the
-// desktop's own pixels and keeps the desktop's size, and nothing listens to the sound output
-// beside SDL.
+// desktop's own pixels and keeps the desktop's size, nothing listens to the sound output beside
+// SDL, and their window bears the screen's title.
 #include "runtime/platform/system.h"
 
 namespace platform::system {
@@ -20,6 +20,7 @@ void audio_pause(bool) {}
 void end_request(bool) {}
 std::string page_card_text() { return {}; }
 
+bool window_titled() { return true; }
 double render_scale() { return 1.0; }
 bool screen_resized(SDL_Window*) { return false; }
 

@@ -1,6 +1,6 @@
 // The system's part on the web page (emscripten, SDL 2.26 built from Debian's source). The page
 // has no signals and no system fonts: an end request comes from the page itself (full screen
-// left), and the font is the carried face. The window is the page's canvas, sized in device
+// left), and the fonts are the carried faces. The window is the page's canvas, sized in device
 // pixels to fill the browser's window, and full screen is the page's to ask for (only a person's
 // gesture may). The card sees a display in card pixels: one is devicePixelRatio device pixels
 // (a CSS pixel), so the card shows as on a desktop of the window's CSS size, and fewer where
@@ -132,6 +132,8 @@ bool screen_resized(SDL_Window* window) {
   return true;
 }
 double render_scale() { return layout().scale; }
+// SDL would give the screen's title to the document, over the page's own.
+bool window_titled() { return false; }
 // The browser paces the frames; asking SDL for vsync would ask for a main loop not yet running.
 bool compositor_offered() { return false; }
 bool graphics_device_absent() { return false; }
@@ -140,9 +142,8 @@ bool renderer_vsync() { return false; }
 void renderer_created(std::size_t) {}
 void started_up() {}
 double text_dpi(SDL_Window*) { return css_pixels_per_inch; }
-bool font_find(const std::string&, FontFace& face) {
-  embedded_font_face(face);
-  return true;
+bool font_find(const std::string& family, FontFace& face) {
+  return embedded_face_for(family, face);
 }
 bool threads_available() { return false; }
 

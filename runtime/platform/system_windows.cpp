@@ -21,8 +21,8 @@
 //   (the user's own fonts, then the system's), in the Fonts folder (FOLDERID_Fonts) unless the path
 //   is whole; Times New Roman is times.ttf there when the key does not say. The file is read into
 //   memory through its wide-character path (FreeType's own file access takes only narrow paths).
-//   Where there is no such file (a fresh Wine has an empty Fonts folder), the serif face the card
-//   carries stands in.
+//   Where there is no such file (a fresh Wine has an empty Fonts folder), the face the card
+//   carries for the family stands in (its symbol face for the symbol family, else its serif face).
 // - The text dpi the user chose is the system's dpi: GetDpiForSystem (Windows 10 1607 and later),
 //   else the screen's LOGPIXELSY. The manifest makes the card per-monitor dpi aware, so SDL's sizes
 //   are physical pixels.
@@ -275,12 +275,11 @@ bool font_find(const std::string& family, FontFace& face) {
       face.family = narrow(name);
       return true;
     }
-    embedded_font_face(face);
+    return embedded_face_for(family, face);
   } catch (const std::bad_alloc&) {
     face = FontFace{};
     return false;
   }
-  return true;
 }
 
 }  // namespace platform::system

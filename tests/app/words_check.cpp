@@ -5,8 +5,9 @@
 // Pixels under the banner's box are left out. `happy` checks sprite 5 (" Happy", pure red) in its
 // place instead; `carried` makes the word
 // from the face the web page carries instead of the system's font; `card=<slot file>` checks the
-// words of the card whose slot bytes the file holds (snowcard_embed --slot), at their sizes, in
-// place of the standard words.
+// words of the card whose slot bytes the file holds (snowcard_embed --slot), at their sizes and
+// on their lines, in place of the standard words (a word of two lines stands higher by as much as
+// its sprite is taller).
 // Usage: words_check <screenshot.png> <W> <H> <dpi> [holidays|happy] [carried] [card=<slot file>]
 #include <cstdio>
 #include <cstdlib>
@@ -105,18 +106,23 @@ int main(int argc, char** argv) {
     platform::FontFace face;
     platform::embedded_font_face(face);
     side.font_face = face;
+    side.symbol_face.emplace();
+    platform::embedded_symbol_font_face(*side.symbol_face);
   }
   platform::install(&side);
   packer_init();
   packer_register_lzma();
   sprite_init();
   screen_open(640, 480, 32, "words_check", 1);
+  int shown_height = word_height;  // taller for a word set on two lines
   if (odd_word) {
     font_load(font_words, "Times", card.odd_word_points);
-    make_text_sprite(sprite_odd_word, card.odd_word, odd_word_width, word_height, make_rgba(255, 0, 0, 255));
+    shown_height =
+        make_text_sprite(sprite_odd_word, card.odd_word, odd_word_width, word_height, make_rgba(255, 0, 0, 255));
   } else {
     font_load(font_words, "Times", card.even_word_points);
-    make_text_sprite(sprite_even_word, card.even_word, even_word_width, word_height, make_rgba(0, 255, 0, 255));
+    shown_height =
+        make_text_sprite(sprite_even_word, card.even_word, even_word_width, word_height, make_rgba(0, 255, 0, 255));
   }
   const Sprite* word = sprite_find(odd_word ? sprite_odd_word : sprite_even_word);
   if (word == nullptr) {
@@ -125,7 +131,7 @@ int main(int argc, char** argv) {
   }
 
   banner_at = banner_position(w, h);
-  const CardPoint at = odd_word ? odd_word_position(w, h) : even_word_position(w, h);
+  const CardPoint at = odd_word ? odd_word_position(w, h, shown_height) : even_word_position(w, h, shown_height);
   const int left = at.x;
   const int top = at.y;
   int opaque = 0;

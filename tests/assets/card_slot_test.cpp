@@ -215,10 +215,19 @@ const Damage damages[] = {
      "a payload of 0 bytes"},
     {"background_larger_than_its_buffer", [](const Bytes& g, const CardData&) { return with_figure(g, 8, 1u << 31); },
      "a payload of"},
-    {"word_too_small", [](const Bytes& g, const CardData&) { return with_figure(g, 14, word_smallest_points - 1); },
-     "a word size of 29 points, where the card's are 30 to 50"},
+    {"word_too_small",
+     [](const Bytes& g, const CardData&) { return with_figure(g, 14, word_two_line_smallest_points - 1); },
+     "a word size of 26 points, where the card's are 27 to 50"},
     {"word_too_large", [](const Bytes& g, const CardData&) { return with_figure(g, 15, word_font_points + 1); },
      "a word size of 51 points"},
+    // The odd word's first two bytes made line feeds: a word of three lines.
+    {"word_of_three_lines",
+     [](const Bytes& g, const CardData&) {
+       Bytes b = g;
+       b[card_slot_header_size] = b[card_slot_header_size + 2] = '\n';
+       return b;
+     },
+     "a word of 3 lines, where the card sets one or two"},
 };
 
 class DamagedSlot : public testing::TestWithParam<Damage> {};

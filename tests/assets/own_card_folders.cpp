@@ -61,18 +61,22 @@ std::string repeated(std::string_view text, int times) {
 const std::string twenty_dots = repeated("\xC2\xB7", 20);
 
 const BrokenFolder broken_folders[] = {
-    {"even_word_too_wide", [](const fs::path& d) { words(d, "Joy\nMerry Christmas, Anna\n"); }, "words.txt",
-     "line 2 \"Merry Christmas, Anna\" is ([0-9]+) pixels wide at 96 dpi in the host's Times \\(.+\\) and the "
-     "carried Liberation Serif even at 30 points, the smallest size; the even-row word has room for 310: shorten it"},
-    {"odd_word_too_wide", [](const fs::path& d) { words(d, "Season's Greetings\nJoy\n"); }, "words.txt",
-     "line 1 \"Season's Greetings\" is ([0-9]+) pixels wide at 96 dpi in the host's Times \\(.+\\) and the carried "
-     "Liberation Serif even at 30 points, the smallest size; the odd-row word has room for 256: shorten it"},
+    // Too wide on one line even at 30 points, and on two at the smallest size for two lines.
+    {"even_word_too_wide",
+     [](const fs::path& d) { words(d, "Joy\nMerry Christmas and a Happy New Year to all of you\n"); }, "words.txt",
+     "line 2 \"Merry Christmas and a Happy New Year to all of you\" is ([0-9]+) pixels wide at 96 dpi in the host's "
+     "Times \\(.+\\) and the carried Liberation Serif even at 30 points, the smallest size, and split at a space its "
+     "wider line is [0-9]+ even at 27 points; the even-row word has room for 310: shorten it"},
+    {"odd_word_too_wide", [](const fs::path& d) { words(d, "Season's-Greetings\nJoy\n"); }, "words.txt",
+     "line 1 \"Season's-Greetings\" is ([0-9]+) pixels wide at 96 dpi in the host's Times \\(.+\\) and the carried "
+     "Liberation Serif even at 30 points, the smallest size, and has no space to split it at; the odd-row word has "
+     "room for 256: shorten it"},
     // The middle dot is wider in Liberation Serif than in Nimbus Roman (this system's Times): at 30
     // points twenty of them fit the host's face but not the page's.
     {"odd_word_too_wide_in_the_carried_face", [](const fs::path& d) { words(d, twenty_dots + "\nJoy\n"); },
      "words.txt",
      "line 1 \"" + twenty_dots + "\" is ([0-9]+) pixels wide at 96 dpi in the carried Liberation Serif even at 30 "
-     "points, the smallest size; the odd-row word has room for 256: shorten it"},
+     "points, the smallest size, and has no space to split it at; the odd-row word has room for 256: shorten it"},
     {"empty_line", [](const fs::path& d) { words(d, "Joy\n\n"); }, "words.txt",
      "line 2 is empty: it must hold the even-row word"},
     {"blank_first_line", [](const fs::path& d) { words(d, "   \nJoy\n"); }, "words.txt",
@@ -81,17 +85,15 @@ const BrokenFolder broken_folders[] = {
      "must hold two lines, the odd-row word and then the even-row word, holds a third line \\(\"Love\"\\)"},
     {"one_line", [](const fs::path& d) { words(d, "Joy"); }, "words.txt",
      "must hold two lines, the odd-row word and then the even-row word, holds 1 line"},
-    {"character_both_faces_lack", [](const fs::path& d) { words(d, "Joy \xE2\x98\x83\nPeace\n"); }, "words.txt",
-     "line 1 \"Joy \xE2\x98\x83\" holds the character \"\xE2\x98\x83\" \\(U\\+2603\\), which the host's Times "
-     "\\(.+\\) and the carried Liberation Serif lack"},
-    // Vietnamese: Liberation Serif has the letter, Nimbus Roman (this system's Times) has not.
-    {"character_the_hosts_times_lacks", [](const fs::path& d) { words(d, "M\xE1\xBB\xABng\nPeace\n"); }, "words.txt",
-     "line 1 \"M\xE1\xBB\xABng\" holds the character \"\xE1\xBB\xAB\" \\(U\\+1EEB\\), which the host's Times "
-     "\\(.+\\) lacks"},
-    // A white diamond: Nimbus Roman has it, Liberation Serif has not.
-    {"character_the_carried_face_lacks", [](const fs::path& d) { words(d, "Joy \xE2\x97\x87\nPeace\n"); }, "words.txt",
-     "line 1 \"Joy \xE2\x97\x87\" holds the character \"\xE2\x97\x87\" \\(U\\+25C7\\), which the carried "
-     "Liberation Serif lacks"},
+    // A CJK letter: in neither Times nor the symbol face.
+    {"character_every_face_lacks", [](const fs::path& d) { words(d, "Joy \xE4\xB8\xAD\nPeace\n"); }, "words.txt",
+     "line 1 \"Joy \xE4\xB8\xAD\" holds the character \"\xE4\xB8\xAD\" \\(U\\+4E2D\\), which the host's Times "
+     "\\(.+\\) and the carried Liberation Serif lack, as does the symbol face DejaVu Sans"},
+    // A colour emoji: no face the card draws has a plain glyph for the Christmas tree.
+    {"colour_emoji", [](const fs::path& d) { words(d, "Joy\nMerry \xF0\x9F\x8E\x84\n"); }, "words.txt",
+     "line 2 \"Merry \xF0\x9F\x8E\x84\" holds the colour emoji \"\xF0\x9F\x8E\x84\" \\(U\\+1F384\\), which the card "
+     "cannot draw: it draws each letter in one colour, from a face with a plain glyph for it, and the host's Times "
+     "\\(.+\\) and the carried Liberation Serif lack one, as does the symbol face DejaVu Sans"},
     {"words_not_utf8", [](const fs::path& d) { words(d, "Joy\nGr\xFC\xDF" "e\n"); }, "words.txt",
      "must be UTF-8 text: line 2 has the byte 0xFC, which starts no UTF-8 character"},
     {"png_that_is_a_jpeg",

@@ -29,6 +29,7 @@
 #include "assets/embed/card_folder.h"
 #include "assets/embed/picture_convert.h"
 #include "assets/embed/tune_checks.h"
+#include "assets/text_sprite.h"
 #include "runtime/font.h"
 #include "runtime/packer.h"
 #include "runtime/picture.h"
@@ -279,6 +280,10 @@ int word_width(const std::optional<platform::FontFace>& face, const std::string&
   platform::HeadlessPlatform side;
   side.dpi = 96.0;
   side.font_face = face;
+  if (face) {
+    side.symbol_face.emplace();
+    platform::embedded_symbol_font_face(*side.symbol_face);
+  }
   platform::install(&side);
   packer_init();
   packer_register_lzma();
@@ -308,7 +313,26 @@ const OwnWords own_words[] = {
     // host's face at the card's size but not the carried one, and the size chosen fits both.
     {"too_wide_in_the_carried_face_only", "\xC2\xB7 Winter \xC2\xB7", "Joy", true, false},
     {"long_words", "Greetings!", "Merry Christmas!", true, true},
+    // Letters and shapes one Times lacks (Vietnamese in Nimbus Roman, the white diamond in
+    // Liberation Serif) come from the symbol face.
+    {"drawn_from_the_symbol_face", "M\xE1\xBB\xABng", "Joy \xE2\x97\x87", false, false},
 };
+
+// The card snowcard_embed builds from a fresh folder that holds these words (and the good flake
+// sheet and banner); the test fails where the build does.
+struct BuiltWords {
+  fs::path dir;
+  ToolRun tool;
+  CardSource source;
+};
+void build_words(const std::string& name, const std::string& odd, const std::string& even, BuiltWords& out) {
+  out.dir = fresh_folder(name);
+  write_text(out.dir / "words.txt", odd + "\n" + even + "\n");
+  out.tool = run_embed(out.dir, out.dir / "card_data.cpp");
+  ASSERT_EQ(out.tool.exit_code, 0) << out.tool.err;
+  std::string problem;
+  ASSERT_TRUE(out.source.read(read_text(out.dir / "card_data.cpp"), problem)) << problem;
+}
 
 class OwnWordsSize : public testing::TestWithParam<OwnWords> {};
 
@@ -316,14 +340,11 @@ class OwnWordsSize : public testing::TestWithParam<OwnWords> {};
 // room in every face the targets draw it in; the build says which.
 TEST_P(OwnWordsSize, AWordTooWideIsSetInTheLargestSizeThatFitsEveryFace) {
   const OwnWords& w = GetParam();
-  const fs::path dir = fresh_folder(std::string("words_") + w.name);
-  write_text(dir / "words.txt", std::string(w.odd) + "\n" + w.even + "\n");
-  const ToolRun tool = run_embed(dir, dir / "card_data.cpp");
-  ASSERT_EQ(tool.exit_code, 0) << tool.err;
-  CardSource built;
-  std::string problem;
-  ASSERT_TRUE(built.read(read_text(dir / "card_data.cpp"), problem)) << problem;
-  const CardData d = built.card_data();
+  BuiltWords built;
+  ASSERT_NO_FATAL_FAILURE(build_words(std::string("words_") + w.name, w.odd, w.even, built));
+  const fs::path& dir = built.dir;
+  const ToolRun& tool = built.tool;
+  const CardData d = built.source.card_data();
   std::optional<platform::FontFace> carried(std::in_place);
   platform::embedded_font_face(*carried);
   const std::optional<platform::FontFace> faces[] = {std::nullopt, carried};
@@ -354,6 +375,114 @@ TEST_P(OwnWordsSize, AWordTooWideIsSetInTheLargestSizeThatFitsEveryFace) {
 
 INSTANTIATE_TEST_SUITE_P(Words, OwnWordsSize, testing::ValuesIn(own_words),
                          [](const testing::TestParamInfo<OwnWords>& info) { return std::string(info.param.name); });
+
+// The greetings people write: each is set whole where it fits at 30 points or more, else split at
+// a space into two lines; the card's sprite holds each line as the font service draws it at the
+// word's size (the symbols from the symbol face), the second line one cell below the first, the
+// sprite as much taller and drawn as much higher, so that its bottom edge stays where a word of
+// one line has it and every line stands whole in the sprite.
+struct Greeting {
+  const char* name;
+  const char* odd;
+  const char* even;
+  const char* odd_set;  // as the card sets it: the lines with a line feed between
+  const char* even_set;
+  int even_points;  // the even word's size (0: not checked)
+  friend void PrintTo(const Greeting& g, std::ostream* os) { *os << g.name; }
+};
+
+const Greeting greetings[] = {
+    {"new_year", "Joy", "Merry Christmas and a Happy New Year", "Joy", "Merry Christmas and\na Happy New Year",
+     word_two_line_smallest_points},
+    {"greek", "\xCE\x9A\xCE\xB1\xCE\xBB\xCE\xAC \xCE\xA7\xCF\x81\xCE\xB9\xCF\x83\xCF\x84\xCE\xBF\xCF\x8D\xCE\xB3\xCE\xB5\xCE\xBD\xCE\xBD\xCE\xB1",
+     "Joy", "\xCE\x9A\xCE\xB1\xCE\xBB\xCE\xAC\n\xCE\xA7\xCF\x81\xCE\xB9\xCF\x83\xCF\x84\xCE\xBF\xCF\x8D\xCE\xB3\xCE\xB5\xCE\xBD\xCE\xBD\xCE\xB1",
+     "Joy", word_font_points},
+    {"symbols", "\xE2\x98\x85 Joy \xE2\x9D\xA4", "\xE2\x98\x83 Peace \xE2\x9C\x93", "\xE2\x98\x85 Joy \xE2\x9D\xA4",
+     "\xE2\x98\x83 Peace \xE2\x9C\x93", 0},
+};
+
+class OwnGreeting : public testing::TestWithParam<Greeting> {};
+
+TEST_P(OwnGreeting, IsSetOnOneLineOrTwoAndEveryLineStandsWholeInItsSprite) {
+  const Greeting& g = GetParam();
+  BuiltWords built;
+  ASSERT_NO_FATAL_FAILURE(build_words(std::string("greeting_") + g.name, g.odd, g.even, built));
+  const CardData d = built.source.card_data();
+  EXPECT_EQ(d.odd_word, g.odd_set);
+  EXPECT_EQ(d.even_word, g.even_set);
+  if (g.even_points != 0) {
+    EXPECT_EQ(d.even_word_points, g.even_points);
+  }
+
+  const CardSeen seen = run_card(d);
+  ASSERT_GE(seen.pictures.size(), 4u);
+  platform::HeadlessPlatform measure_side;
+  platform::install(&measure_side);
+  packer_init();
+  packer_register_lzma();
+  std::map<int, int> heights;
+  for (const auto& [sprite, word, room, points] :
+       {std::tuple{sprite_odd_word, std::string(d.odd_word), odd_word_width, d.odd_word_points},
+        std::tuple{sprite_even_word, std::string(d.even_word), even_word_width, d.even_word_points}}) {
+    SCOPED_TRACE("sprite " + std::to_string(sprite) + ": \"" + word + "\" at " + std::to_string(points) + " points");
+    ASSERT_NE(font_load(font_words, "Times", points), 0);
+    const std::vector<std::string_view> lines = text_sprite_lines(word);
+    ASSERT_EQ(seen.textures.count(sprite), 1u);
+    const platform::Texture& t = seen.textures.at(sprite);
+    ASSERT_EQ(t.width, room);
+    heights[sprite] = t.height;
+    // Each line's coverage as the sprite's alpha at its place, the next line where its box ends;
+    // nothing inked elsewhere, and no ink of any line past the sprite's edges.
+    std::vector<int> expected(static_cast<std::size_t>(t.width * t.height), 0);
+    int top = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      TextCoverage line;
+      ASSERT_TRUE(font_rasterise(font_words, lines[i], line));
+      EXPECT_THAT(line.missing, testing::IsEmpty()) << lines[i];
+      EXPECT_LE(line.width, room) << lines[i] << " is cut";
+      if (i + 1 == lines.size()) {
+        EXPECT_EQ(t.height, top + word_height);
+      }
+      int inked = 0, cut = 0;
+      for (int y = 0; y < line.height; ++y) {
+        for (int x = 0; x < line.width; ++x) {
+          const int c = line.coverage[static_cast<std::size_t>(y * line.width + x)];
+          inked += c != 0;
+          if (top + y < t.height && x < t.width) {
+            expected[static_cast<std::size_t>((top + y) * t.width + x)] = c;
+          } else {
+            cut += c != 0;
+          }
+        }
+      }
+      EXPECT_GT(inked, 100) << lines[i];
+      EXPECT_EQ(cut, 0) << lines[i] << ": ink past the sprite's edges";
+      top += line.height;
+    }
+    int wrong = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) wrong += t.rgba[i * 4 + 3] != expected[i];
+    EXPECT_EQ(wrong, 0);
+  }
+  font_release_all();
+  packer_release();
+  platform::install(nullptr);
+  int drawn = 0;
+  for (std::size_t p = 1; p < seen.pictures.size(); ++p) {
+    for (const platform::Quad& q : seen.pictures[p].draws) {
+      if (q.texture != sprite_odd_word && q.texture != sprite_even_word) continue;
+      ++drawn;
+      const CardPoint one_line =
+          q.texture == sprite_odd_word ? odd_word_position(1920, 1080) : even_word_position(1920, 1080);
+      EXPECT_EQ(q.x, one_line.x) << "picture " << p;
+      EXPECT_EQ(q.y + heights[q.texture], one_line.y + word_height) << "picture " << p << ": its bottom edge";
+    }
+  }
+  EXPECT_GT(drawn, 0);
+  fs::remove_all(built.dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Greetings, OwnGreeting, testing::ValuesIn(greetings),
+                         [](const testing::TestParamInfo<Greeting>& info) { return std::string(info.param.name); });
 
 // Broken folders: the build stops, the source is not written, and stderr names the file, the rule
 // and the figure.

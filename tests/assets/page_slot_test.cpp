@@ -19,6 +19,7 @@
 #include "assets/card_slot.h"
 #include "assets/embed/module_packer.h"
 #include "assets/embed/page_slot_fill.h"
+#include "assets/embed/words_file.h"
 #include "tests/assets/card_fixture.h"
 
 namespace {
@@ -189,6 +190,52 @@ TEST(PageSlot, AFilledSlotHoldsTheCardAsTextAndNothingElseChanges) {
   EXPECT_EQ(page, before);
 }
 
+// The page's tab is named after the card's first line, a line set on two joined by a space; a
+// card with the standard words keeps the page's own title.
+TEST(PageSlot, ThePagesTitleIsTheCardsFirstLine) {
+  const CardFiles files = good_card_files();
+  const Bytes packed = pack_module(files.module.bytes);
+  const struct {
+    const char* first_line;
+    const char* title;
+  } cases[] = {{"Merry Christmas and\na Happy New Year", "Merry Christmas and a Happy New Year"},
+               {"\xCE\x9A\xCE\xB1\xCE\xBB\xCE\xAC\n\xCE\xA7\xCF\x81\xCE\xB9\xCF\x83\xCF\x84\xCE\xBF\xCF\x8D\xCE\xB3\xCE\xB5\xCE\xBD\xCE\xBD\xCE\xB1",
+                "\xCE\x9A\xCE\xB1\xCE\xBB\xCE\xAC \xCE\xA7\xCF\x81\xCE\xB9\xCF\x83\xCF\x84\xCE\xBF\xCF\x8D\xCE\xB3\xCE\xB5\xCE\xBD\xCE\xBD\xCE\xB1"},
+               {" \xE2\x98\x85 Joy & <love> \xE2\x9D\xA4", "\xE2\x98\x85 Joy &amp; &lt;love&gt; \xE2\x9D\xA4"},
+               {standard_odd_word, "Merry Christmas"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first_line);
+    const CardLayout layout = lay_out_card(files, packed, GreetingWords{c.first_line, "Hi", 30, 50});
+    std::string page = "<html><head><title>Merry Christmas</title></head>\n" + std::string(page_slot_open) +
+                       page_slot_close + "\n<p><title>not this</title></p>\n";
+    std::string why;
+    ASSERT_TRUE(page_slot_fill(page, card_slot_bytes(layout.data), why)) << why;
+    EXPECT_THAT(page, testing::StartsWith(std::string("<html><head><title>") + c.title + "</title></head>\n"));
+    EXPECT_THAT(page, testing::EndsWith("\n<p><title>not this</title></p>\n"));
+  }
+}
+
+// The file name the maker offers: the first line's letters and digits in any script, everything
+// between them one "-".
+TEST(WordsFileName, KeepsTheFirstLinesLettersAndDigits) {
+  const struct {
+    const char* first_line;
+    const char* name;
+  } cases[] = {{"Merry Christmas and\na Happy New Year", "Merry-Christmas-and-a-Happy-New-Year"},
+               {" Happy", "Happy"},
+               {"\xCE\x9A\xCE\xB1\xCE\xBB\xCE\xAC \xCE\xA7\xCF\x81\xCE\xB9\xCF\x83\xCF\x84\xCE\xBF\xCF\x8D\xCE\xB3\xCE\xB5\xCE\xBD\xCE\xBD\xCE\xB1",
+                "\xCE\x9A\xCE\xB1\xCE\xBB\xCE\xAC-\xCE\xA7\xCF\x81\xCE\xB9\xCF\x83\xCF\x84\xCE\xBF\xCF\x8D\xCE\xB3\xCE\xB5\xCE\xBD\xCE\xBD\xCE\xB1"},
+               {"\xE2\x98\x85 Joy \xE2\x9D\xA4\xEF\xB8\x8F 2027!", "Joy-2027"},
+               {"a/b\\c:d*e?f\"g<h>i|j", "a-b-c-d-e-f-g-h-i-j"},
+               {"Merry \xF0\x9F\x8E\x84", "Merry"},
+               {"\xE2\x98\x83 ...", "my-card"},
+               {"Snow snow snow snow snow snow snow snow snow snow snow snow snow", "Snow-snow-snow-snow-snow-snow-snow-snow-snow-snow-snow-snow"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first_line);
+    EXPECT_EQ(words_file_name(c.first_line), c.name);
+  }
+}
+
 TEST(PageSlot, AFillThatCannotBeMadeIsRefusedAndThePageUntouched) {
   const Card card;
   const std::string slot = std::string(page_slot_open) + page_slot_close;
@@ -208,7 +255,7 @@ TEST(PageSlot, AFillThatCannotBeMadeIsRefusedAndThePageUntouched) {
       {"no card data", slot, bytes_of("hello"),
        "the card's data does not read: no card data: the bytes do not begin with the marker and its figures"},
       {"a figure the card cannot use", slot, misread,
-       "the card's data does not read: a word size of 12 points, where the card's are 30 to 50"},
+       "the card's data does not read: a word size of 12 points, where the card's are 27 to 50"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -289,23 +336,31 @@ TEST_F(PageTools, MakeAPageThatHoldsTheFoldersCard) {
   EXPECT_EQ(file(data.flake_sheet, data.flake_sheet_length), files.flakes.bytes);
 }
 
-// A slot alone is read by pages and Windows programs, which draw the carried face: a word that
-// face has (and this system's Times lacks) makes a slot, and is refused for the Linux card.
+// A slot alone is read by pages and Windows programs, which draw the carried faces: its words are
+// measured in those alone (a word this system's Times draws wider is no matter there), the Linux
+// card's in this system's Times too.
 TEST_F(PageTools, ASlotAloneMeasuresTheWordsInTheCarriedFaceOnly) {
-  write("card/words.txt", bytes_of("M\xE1\xBB\xABng\nPeace\n"));
+  write("card/words.txt", bytes_of("Joy\nPeace\n"));
   std::string error;
+  const std::string out = (dir / "out.txt").string();
   EXPECT_EQ(run("'" SNOWCARD_EMBED "' --folder " + at("card") + " --common " + at("card") + " --slot " +
-                    at("card.slot") + " >/dev/null",
+                    at("card.slot") + " >'" + out + "'",
                 error),
             0)
       << error;
+  const auto said = [&] {
+    std::ifstream in(out);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_THAT(said(), testing::HasSubstr("words.txt: the words at 96 dpi in the carried Liberation Serif: \"Joy\""));
   EXPECT_EQ(run("'" SNOWCARD_EMBED "' --folder " + at("card") + " --common " + at("card") + " --out " +
-                    at("card.cpp") + " --slot " + at("both.slot") + " >/dev/null",
+                    at("card.cpp") + " --slot " + at("both.slot") + " >'" + out + "'",
                 error),
-            1);
-  EXPECT_THAT(error, testing::HasSubstr("which the host's Times"));
+            0)
+      << error;
+  EXPECT_THAT(said(), testing::ContainsRegex("words.txt: the words at 96 dpi in the host's Times \\(.+\\) and the "
+                                             "carried Liberation Serif: \"Joy\""));
   EXPECT_TRUE(fs::exists(dir / "card.slot"));
-  EXPECT_FALSE(fs::exists(dir / "both.slot"));
 }
 
 TEST_F(PageTools, AFillThatCannotBeMadeSaysWhyInOneLineAndWritesNothing) {

@@ -141,19 +141,70 @@ TEST_F(FontTest, CharactersBeyondAsciiAreDrawnFromTheirUtf8Bytes) {
   }
 }
 
-// What the font lacks is listed once each, in order: a character without a glyph, and U+FFFD for
-// a byte that is not UTF-8 (the Latin-1 e-acute) when the font has no glyph for U+FFFD either.
-TEST_F(FontTest, CharactersTheFontLacksAreListed) {
+// What neither the font's face nor the symbol face has is listed once each, in order: a
+// character without a glyph in either, and U+FFFD for a byte that is not UTF-8 (the Latin-1
+// e-acute) when neither has a glyph for U+FFFD.
+TEST_F(FontTest, CharactersNeitherFaceHasAreListed) {
   ASSERT_NE(font_load(0, "Times", 50), 0);
-  ASSERT_LT(freetype_glyph(font_file(0), font_em_pixels(0), 0x2603).rows, 0) << "the font has a snowman";
+  platform::FontFace symbols;
+  ASSERT_TRUE(side.font_find(platform::symbol_font_family, symbols));
+  const auto lacks = [&](char32_t c) {
+    return freetype_glyph(font_file(0), font_em_pixels(0), c).rows < 0 &&
+           freetype_glyph(symbols.file, font_em_pixels(0), c).rows < 0;
+  };
+  ASSERT_TRUE(lacks(0x4E2D)) << "a face has the CJK letter";
   TextCoverage line;
-  ASSERT_TRUE(font_rasterise(0, "Joy \xE2\x98\x83 \xE2\x98\x83", line));
-  EXPECT_EQ(line.missing, std::vector<char32_t>{0x2603});
+  ASSERT_TRUE(font_rasterise(0, "Joy \xE4\xB8\xAD \xE4\xB8\xAD \xE2\x98\x83", line));
+  EXPECT_EQ(line.missing, std::vector<char32_t>{0x4E2D});
   ASSERT_TRUE(font_rasterise(0, "Caf\xE9", line));
-  const bool has_replacement = freetype_glyph(font_file(0), font_em_pixels(0), 0xFFFD).rows >= 0;
-  EXPECT_EQ(line.missing, has_replacement ? std::vector<char32_t>{} : std::vector<char32_t>{0xFFFD});
+  EXPECT_EQ(line.missing, lacks(0xFFFD) ? std::vector<char32_t>{0xFFFD} : std::vector<char32_t>{});
   ASSERT_TRUE(font_rasterise(0, "Holidays !!!", line));
   EXPECT_TRUE(line.missing.empty());
+}
+
+// A character the font's face lacks (the star, heart, snowman and check mark are in neither
+// Times) is drawn from the symbol face at the font's em height, as FreeType draws it from that
+// face's file, standing on the line's baseline at the pen: from the system's faces, and from the
+// carried ones in memory.
+TEST_F(FontTest, ACharacterTheFaceLacksIsDrawnFromTheSymbolFace) {
+  platform::FontFace system_symbols;
+  ASSERT_TRUE(side.font_find(platform::symbol_font_family, system_symbols));
+  ASSERT_EQ(system_symbols.family, platform::symbol_font_family);
+  platform::FontFace carried, carried_symbols;
+  platform::embedded_font_face(carried);
+  platform::embedded_symbol_font_face(carried_symbols);
+  const struct {
+    const char* name;
+    bool carried;
+  } sides[] = {{"the system's faces", false}, {"the carried faces", true}};
+  const struct {
+    const char* utf8;
+    char32_t character;
+  } symbols[] = {{"\xE2\x98\x85", 0x2605}, {"\xE2\x9D\xA4", 0x2764}, {"\xE2\x98\x83", 0x2603}, {"\xE2\x9C\x93", 0x2713}};
+  for (const auto& s : sides) {
+    SCOPED_TRACE(s.name);
+    if (s.carried) {
+      side.font_face = carried;
+      side.symbol_face = carried_symbols;
+    }
+    ASSERT_NE(font_load(0, "Times", 50), 0);
+    const std::string own_file = s.carried ? EMBEDDED_FONT_FILE : font_file(0);
+    for (const auto& c : symbols) {
+      SCOPED_TRACE(testing::Message() << "U+" << std::hex << static_cast<unsigned>(c.character));
+      ASSERT_LT(freetype_glyph(own_file, font_em_pixels(0), c.character).rows, 0) << own_file << " has it";
+      const Glyph g = freetype_glyph(system_symbols.file, font_em_pixels(0), c.character);
+      ASSERT_GT(g.rows, 0) << "the symbol face lacks it";
+      TextCoverage line;
+      ASSERT_TRUE(font_rasterise(0, c.utf8, line));
+      EXPECT_TRUE(line.missing.empty());
+      EXPECT_EQ(ink_rows(line), g.rows);
+      EXPECT_EQ(differing_pixels(line, g), 0);
+      TextCoverage measured;
+      ASSERT_TRUE(font_measure(0, c.utf8, measured));
+      EXPECT_EQ(measured.width, line.width);
+      EXPECT_TRUE(measured.coverage.empty());
+    }
+  }
 }
 
 TEST_F(FontTest, TimesIsMatchedToASystemFontFile) {
@@ -241,6 +292,12 @@ TEST(EmbeddedFont, CarriesTheOpenFontLicence) {
   const std::string_view text = platform::embedded_font_licence_text();
   EXPECT_NE(text.find("SIL OPEN FONT LICENSE Version 1.1"), std::string_view::npos);
   EXPECT_NE(text.find("Liberation"), std::string_view::npos);
+}
+
+TEST(EmbeddedFont, CarriesTheSymbolFacesLicence) {
+  const std::string_view text = platform::embedded_symbol_font_licence_text();
+  EXPECT_NE(text.find("Bitstream Vera"), std::string_view::npos);
+  EXPECT_NE(text.find("DejaVu"), std::string_view::npos);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The configure-time checks (cmake/requirements.cmake, and the face lookup of
-# cmake/embedded_font.cmake) in a scratch project: each missing module, header or face stops the
-# configure step with one line naming the package to install; what is there configures.
+# cmake/embedded_font.cmake) in a scratch project: each missing module, header, program or face
+# stops the configure step with one line naming the package to install; what is there configures.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
@@ -20,6 +20,8 @@ cases=(
   "snowcard_font_file(face \"Liberation Serif:style=Regular\" LiberationSerif-Regular.ttf fonts-liberation2)|ok"
   "snowcard_font_file(face \"No Such Face\" NoSuchFace.ttf fonts-no-such)|NoSuchFace.ttf (No Such Face): fontconfig lists no such face: install fonts-no-such (tools/setup.sh)"
   "snowcard_font_file(face \"Liberation Serif\" LiberationSerif-Wide.ttf fonts-liberation2)|LiberationSerif-Wide.ttf (Liberation Serif): fontconfig lists no such face: install fonts-liberation2 (tools/setup.sh)"
+  "snowcard_require_program(FOUND_SH sh dash)|ok"
+  "snowcard_require_program(NO_SUCH no-such-program fonts-no-such-tools)|no-such-program not found: install fonts-no-such-tools (tools/setup.sh)"
 )
 n=0
 for case in "${cases[@]}"; do
@@ -47,5 +49,5 @@ PROJECT
   fi
 done
 
-[ $failures -eq 0 ] && echo "ok: each missing module, header or face names its package"
+[ $failures -eq 0 ] && echo "ok: each missing module, header, program or face names its package"
 [ $failures -eq 0 ]

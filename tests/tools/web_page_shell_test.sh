@@ -12,7 +12,7 @@ mkdir -p "$src/runtime/platform"
 cat >"$src/CMakeLists.txt" <<EOF
 cmake_minimum_required(VERSION 3.22)
 project(web_page_shell_test NONE)
-set(SNOWCARD_EMBEDDED_FONT_LICENCE \${PROJECT_SOURCE_DIR}/licence.txt)
+set(SNOWCARD_CARRIED_FONTS_LICENCE \${PROJECT_SOURCE_DIR}/licence.txt)
 include($root/cmake/card.cmake)
 snowcard_web_page_shell(shell)
 add_custom_command(OUTPUT \${PROJECT_BINARY_DIR}/page.html

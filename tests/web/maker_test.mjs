@@ -16,6 +16,9 @@
 //   shows under its prompt its background alone (as the maker showed it), exact; once open it
 //   draws the folder's banner exact and the folder's word of the music's row, and its PCM is
 //   libmodplug's rendering of the folder's tune for 10 s;
+// - the greetings people write (a line too long for one line, Greek, symbols) typed in: the maker
+//   offers a file name made of the first line and saves under it, and the saved page alone bears
+//   that line as its tab's title and draws both words whole, on one line or two;
 // - a broken folder gives, beside the field of the file it names and nowhere else, a sentence for
 //   a person (naming the file chosen, free of the build's file names, figures and libraries) with
 //   every line the command line stops with as its details, and nothing is saved (a folder that
@@ -241,6 +244,16 @@ const opened_alone = new Set(['all_five', 'picture_png', 'tune_mod']);
 const tunes_folder = path.join(args.common, '..', 'tunes');
 const shelf = [['carol', null], ...fs.readdirSync(tunes_folder).filter((f) => f.endsWith('.mod')).sort()
   .map((f) => [path.basename(f, '.mod'), path.join(tunes_folder, f)])];
+// The greetings people write, typed into the maker: a line too wide at 30 points set on two, Greek
+// on two, the symbols from the carried symbol face. The maker offers the file name made of the
+// first line (kept, not typed over), and the saved page's tab bears that line.
+const greetings = {
+  greeting_new_year: { words: 'Happy New Year\nMerry Christmas and a Happy New Year\n', title: 'Happy New Year',
+    file: 'Happy-New-Year' },
+  greeting_greek: { words: 'Καλά Χριστούγεννα\nJoy\n', title: 'Καλά Χριστούγεννα', file: 'Καλά-Χριστούγεννα' },
+  greeting_symbols: { words: '★ Joy ❤\n☃ Peace ✓\n', title: '★ Joy ❤', file: 'Joy' },
+};
+for (const name of Object.keys(greetings)) opened_alone.add(name);
 const carried_exe = fs.readFileSync(args.exe);
 // The table's folders, with their own flakes and banner (the picture and tune of all_five are
 // dropped on the form, the rest chosen); and two folders that carry the look of card B or card A,
@@ -269,8 +282,14 @@ for (const [tune, module] of shelf) {
   opened_alone.add(name);
   cases.push({ kind: 'good', name, folder, look: 'a', dropped: false, shelf: tune });
 }
+for (const [name, g] of Object.entries(greetings)) {
+  const folder = path.join(args.work, name);
+  fs.cpSync(path.join(args.table, 'good', 'words_only'), folder, { recursive: true });
+  fs.writeFileSync(path.join(folder, 'words.txt'), g.words);
+  cases.push({ kind: 'good', name, folder, look: 'own', dropped: false, greeting: g });
+}
 try {
-  for (const { kind, name, folder, look, dropped, shelf: tune } of cases) {
+  for (const { kind, name, folder, look, dropped, shelf: tune, greeting } of cases) {
     if (only && !only.includes(name)) continue;
     const work = fs.mkdtempSync(path.join(args.work, `maker-${name}-`));
     const downloads = path.join(work, 'downloads');
@@ -280,9 +299,16 @@ try {
     const cdp = await page.createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
     if (!check(await opens_ready(page), `${name}: the maker opens ready`)) { await page.close(); continue; }
-    await page.click('#name', { clickCount: 3 });
-    await page.type('#name', name);
+    if (!greeting) {
+      await page.click('#name', { clickCount: 3 });
+      await page.type('#name', name);
+    }
     const refused = await fill(page, folder, { look, dropped, shelf: tune });
+    const file_name = greeting ? greeting.file : name;
+    if (greeting) {
+      const offered = await page.evaluate(() => document.getElementById('name').value);
+      check(offered === greeting.file, `${name}: the maker offers the file name "${greeting.file}" ("${offered}")`);
+    }
     if (refused) {
       console.log(`skip: ${name}: the form cannot take this folder (${refused})`);
       await page.close();
@@ -295,10 +321,10 @@ try {
       check(cli.ok, `${name}: the command line makes the card${kind === 'good' ? '' : ' for a page (the rule it breaks is the Linux card\'s)'}`);
       const all = Object.values(lines).flat().map((m) => m.details);
       check(all.length === 0, `${name}: no field shows a problem${all.length ? `: ${all.join('; ')}` : ''}`);
-      const html = await saved(page, cdp, downloads, '#save-page', `${name}.html`);
+      const html = await saved(page, cdp, downloads, '#save-page', `${file_name}.html`);
       check(html && cli.ok && html.equals(cli.page),
         `${name}: the saved page equals the command line's byte for byte (${html ? html.length : 'no'} bytes saved)`);
-      const exe = await saved(page, cdp, downloads, '#save-exe', `${name}.exe`);
+      const exe = await saved(page, cdp, downloads, '#save-exe', `${file_name}.exe`);
       const exe_problem = exe && cli.ok ? program_holds(exe, carried_exe, cli.slot) : 'nothing saved';
       check(exe_problem === '', `${name}: the saved program is card A's with the card in its slot${exe_problem ? `: ${exe_problem}` : ''}`);
       check(exe && cli.ok && exe.equals(cli.exe), `${name}: the saved program equals the command line's byte for byte`);
@@ -315,7 +341,7 @@ try {
         const own = fs.mkdtempSync(path.join(work, 'alone-'));
         const file = path.join(own, `${name}.html`);
         fs.writeFileSync(file, html);
-        await check_saved_page(name, file, folder, background, work, path.join(work, 'cli.slot'));
+        await check_saved_page(name, file, folder, background, work, path.join(work, 'cli.slot'), greeting);
       }
     } else {
       check(!cli.ok && cli.lines.length > 0, `${name}: the command line refuses the folder`);
@@ -490,7 +516,8 @@ async function check_fields_alone() {
   const tag = 'fields alone';
   // Blacked out first, so that "shown" is the chosen picture's drawing.
   await page.evaluate(() => { const c = document.getElementById('picture'); c.getContext('2d').fillRect(0, 0, c.width, c.height); });
-  await type_line(page, '#even', 'Merry Christmas, Anna');
+  // Too long even on two lines.
+  await type_line(page, '#even', 'Merry Christmas and a Happy New Year to you all, Anna');
   let e = await field_lines(page);
   check(e.words.length === 1 && people_words(e.words[0]), `${tag}: a second line too long is refused in people's words ("${e.words[0] && e.words[0].said}")`);
   await give(page, '#picture-file', path.join(good, 'picture_jpeg_scaled_up', 'picture.jpg'));
@@ -641,13 +668,17 @@ async function check_preview(page, name, html) {
   await page.click('#close');
 }
 
-async function check_saved_page(name, file, folder, background, work, slot) {
+async function check_saved_page(name, file, folder, background, work, slot, greeting) {
   // At 1920 x 1080, where a card pixel is a CSS pixel and the native checkers read the shots as
   // they are (a window lower than 840 lays the card out in smaller card pixels).
   const { page, problems } = await open_alone(file, { tap: true, width: 1920, height: 1080 });
   const ready = await page.waitForFunction(() => window.snowcardPage && snowcardPage.state === 'ready',
     { timeout: 60000, polling: 50 }).then(() => true, () => false);
   if (!check(ready, `${name}, saved page alone: it opens to its prompt`)) { await page.close(); return; }
+  const title = await page.title();
+  const expected_title = greeting ? greeting.title : 'Merry Christmas';
+  check(greeting ? title === expected_title : title !== '', `${name}, saved page alone: its tab reads "${title}"` +
+    `${greeting ? ` (the first line: "${expected_title}")` : ''}`);
   const size = ['1920', '1080'];
   const first = path.join(work, 'first.png');
   await page.screenshot({ path: first, type: 'png' });
@@ -673,17 +704,33 @@ async function check_saved_page(name, file, folder, background, work, slot) {
   check(pcm.length >= ten && differ < 0, `${name}, saved page alone: its PCM equals libmodplug's rendering of ` +
     `${tune || 'the carol'} for 10 s (the tune ${(reference.length / 176400).toFixed(2)} s, then silence)` +
     `${differ >= 0 ? `: first difference at byte ${differ}` : ''}`);
-  // The music held, so that its row stands: the row's word, the folder's, at its size.
-  await page.evaluate(() => Module._snowcard_visible(0));
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-  const row_before = await page.evaluate(() => Module._snowcard_row());
-  const held = path.join(work, 'words.png');
-  await page.screenshot({ path: held, type: 'png' });
-  const row_after = await page.evaluate(() => Module._snowcard_row());
-  await page.evaluate(() => Module._snowcard_visible(1));
-  const word = run_check('words_check', [held, ...size, '96', row_before % 2 ? 'happy' : 'holidays', 'carried', `card=${slot}`]);
-  check(row_before === row_after && word.ok, `${name}, saved page alone: the word of row ${row_before}, the folder's, ` +
-    `is drawn: ${word.out.split('\n')[0]}`);
+  // The music held, so that its row stands: the row's word, the folder's, at its size and on its
+  // lines. A greeting's page shows both words so: the music goes on until a row of the other
+  // parity, and is held again.
+  const parities = new Set();
+  for (let round = 0; round < (greeting ? 2 : 1); round++) {
+    if (round > 0) {
+      const from = [...parities][0];
+      await page.waitForFunction((p) => Module._snowcard_row() % 2 !== p, { timeout: 60000, polling: 20 }, from)
+        .catch(() => {});
+    }
+    await page.evaluate(() => Module._snowcard_visible(0));
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    const row_before = await page.evaluate(() => Module._snowcard_row());
+    const held = path.join(work, 'words.png');
+    await page.screenshot({ path: held, type: 'png' });
+    const row_after = await page.evaluate(() => Module._snowcard_row());
+    await page.evaluate(() => Module._snowcard_visible(1));
+    parities.add(row_before % 2);
+    const word = run_check('words_check', [held, ...size, '96', row_before % 2 ? 'happy' : 'holidays', 'carried', `card=${slot}`]);
+    check(row_before === row_after && word.ok, `${name}, saved page alone: the word of row ${row_before}, the folder's, ` +
+      `is drawn whole on its lines: ${word.out.split('\n')[0]}`);
+  }
+  if (greeting) check(parities.size === 2, `${name}, saved page alone: both words were seen (rows of parity ${[...parities]})`);
+  // The card running under it leaves the tab's title as the page has it.
+  const running_title = await page.title();
+  check(running_title === title, `${name}, saved page alone: the running card leaves the tab reading "${title}" ` +
+    `("${running_title}")`);
   check(problems.length === 0, `${name}, saved page alone: no console error, uncaught exception or request: ${problems.slice(0, 3).join('; ')}`);
   await page.close();
 }
