@@ -119,6 +119,10 @@ bool upload(int number, Entry& e) {
 // no screen or no memory for it.
 Entry* make(int number, int width, int height, int mode) {
   if (!screen_is_open()) return nullptr;
+  // The screen frees the pictures when it closes and has them given again after a device reset:
+  // it is told so once, with the first sprite made.
+  static const bool told = (screen_set_pictures({sprite_free_all, sprite_upload_all}), true);
+  (void)told;
   // The old sprite goes first, whether or not the new one can be made.
   sprite_free(number);
   if (width <= 0 || height <= 0) return nullptr;
